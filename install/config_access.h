@@ -1,0 +1,42 @@
+// Access to the aircraft configuration file: the five operations the
+// installer relies on (open, read a value, test a section, write a value,
+// release). The access object holds nothing but the file name; every call
+// sees the file as it is at that moment.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// A write that the system refused. Its text is "Unable to write to <file>".
+class EIniFileException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TIniFile {
+ public:
+  virtual ~TIniFile() = default;
+  // The key's value, at most 2047 characters; def when the file, the
+  // section or the key is missing.
+  virtual std::string ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) = 0;
+  // True when the section holds at least one key.
+  virtual bool SectionExists(const std::string& section) = 0;
+  // Adds or replaces the key; an empty value is written as "key=". Throws
+  // EIniFileException when the write is refused.
+  virtual void WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) = 0;
+  // Asks the system to write out what it caches for the file; the result is ignored.
+  virtual void UpdateFile() = 0;
+  virtual const std::string& FileName() const = 0;
+};
+
+// Opens the access; touches no file.
+using IniFileFactory = std::function<std::unique_ptr<TIniFile>(const std::string& file_name)>;
+
+// The platform's access: the profile functions on Windows, ours elsewhere.
+std::unique_ptr<TIniFile> OpenIniFile(const std::string& file_name);
+// Our own reader and writer, on every platform (held against the profile functions).
+std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name);

@@ -1,0 +1,29 @@
+# Sourced by the tools that run Windows programs: makes the Wine test
+# environment of one build folder once and keeps one wineserver alive.
+#   ORX_WINE_BUILD  the build folder (default: build/win32 of the checkout)
+
+orx_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+: "${ORX_WINE_BUILD:=$orx_root/build/win32}"
+export WINEPREFIX="${WINEPREFIX:-$ORX_WINE_BUILD/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEARCH=win32
+
+orx_wine_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # Parallel test runs share one prefix: only the first one creates it.
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.orx-ready" ]; then
+      rm -rf "$WINEPREFIX"
+      wineboot -i >/dev/null 2>&1 || true
+      wineserver -w
+      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+      # Without Wine's own fonts "MS Sans Serif" falls back to DejaVu Sans.
+      cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+      touch "$WINEPREFIX/.orx-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+  # One server for the whole run; it lingers a minute after its last client.
+  wineserver -p60 >/dev/null 2>&1 || true
+}
