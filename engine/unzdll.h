@@ -39,7 +39,22 @@ extern "C" {
 #define UNZ_OPT_UPDATE 0x08u    /* replace older files and add missing ones */
 #define UNZ_OPT_TEST 0x10u      /* check every entry, write nothing */
 
-/* One event per callback call. */
+/* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
+ * eight hexadecimal digits and UNZ_TEMP_SUFFIX in the target's folder, and
+ * is renamed over the target only when its size and CRC hold. A file of
+ * that pattern is the leftover of a run that was killed and may be deleted. */
+#define UNZ_TEMP_PREFIX "~unz"
+#define UNZ_TEMP_SUFFIX ".tmp"
+
+/* One event per callback call.
+ * Per request: UNZ_EV_MESSAGE for a directory that cannot be read, for data
+ * in front of or behind the archive (UNZ_ERR_EXTRA_DATA), then
+ * UNZ_EV_COMMENT when the archive has one.
+ * Per selected entry: a skip is one UNZ_EV_SKIPPED (whose text names the
+ * entry and the reason); damage and write failures also send UNZ_EV_MESSAGE
+ * first, a CRC mismatch UNZ_EV_CRC_ERROR first. A written entry sends
+ * UNZ_EV_PROGRESS with bytes_done 0, now and then on its way, and with
+ * bytes_done == bytes_total once it is in place. */
 enum UnzEvent {
   UNZ_EV_PROGRESS = 1, /* entry_name, entry_index/entry_count, bytes_done/bytes_total of the entry */
   UNZ_EV_MESSAGE = 2,  /* code (UNZ_ERR_*), text: a report of the engine */

@@ -9,6 +9,8 @@
 
 namespace zipfmt {
 
+class ByteSource;
+
 struct DirectoryEntry {
   std::string name;           // as stored, converted to UTF-8 (code page 437 unless bit 11)
   bool is_directory = false;  // the name ends in '/' (or '\')
@@ -20,6 +22,12 @@ struct DirectoryEntry {
   uint64_t compressed_size = 0;
   uint64_t uncompressed_size = 0;
   uint64_t local_header_offset = 0;  // already corrected for data in front of the archive
+  // Added for the engine; the component may ignore them.
+  std::string raw_name;             // the name's bytes as stored, to check the local header against
+  uint16_t version_made_by = 0;
+  uint32_t external_attributes = 0;
+  int64_t modified_utc = 0;         // from the extended timestamp field, seconds since 1970; 0 when absent
+  bool zip64 = false;               // sizes came from a ZIP64 field: a data descriptor holds 8-byte sizes
 };
 
 enum class DirectoryError {
@@ -37,9 +45,12 @@ struct Directory {
   std::string comment;           // the archive comment, as stored
   uint64_t prefix_bytes = 0;     // extra data in front of the archive (a self-extractor stub)
   uint64_t trailing_bytes = 0;   // extra data behind the end record
+  uint64_t directory_offset = 0; // where the central directory starts in the file; entry data lies before it
 };
 
 // Reads the central directory of the file at path (UTF-8). Never throws.
 Directory ReadDirectory(const std::string& path);
+// The same over bytes already at hand (tests, fuzzing) or an open file.
+Directory ReadDirectory(const ByteSource& source);
 
 }  // namespace zipfmt

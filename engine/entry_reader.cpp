@@ -1,0 +1,247 @@
+#include "engine/entry_reader.h"
+
+#include <zlib.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/byte_cursor.h"
+#include "engine/zip_format.h"
+
+namespace zipfmt {
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr uint64_t kProgressStep = 1024 * 1024;
+
+// inflateEnd on every way out.
+class InflateStream {
+ public:
+  InflateStream() { ok_ = inflateInit2(&z_, -15) == Z_OK; }  // raw deflate: no zlib header
+  ~InflateStream() {
+    if (ok_) inflateEnd(&z_);
+  }
+  InflateStream(const InflateStream&) = delete;
+  InflateStream& operator=(const InflateStream&) = delete;
+  bool ok() const { return ok_; }
+  z_stream* get() { return &z_; }
+
+ private:
+  z_stream z_ = {};
+  bool ok_ = false;
+};
+
+// Feeds the entry's compressed bytes, decrypted, one chunk at a time; never
+// more than the declared compressed size.
+class CompressedInput {
+ public:
+  CompressedInput(const ByteSource& source, uint64_t offset, uint64_t length, TraditionalDecryptor* decryptor)
+      : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor), buffer_(kChunk) {}
+  uint64_t remaining() const { return remaining_; }
+  // The next chunk, or 0 bytes at the end; false when the file cannot be read.
+  bool Next(const uint8_t*& data, size_t& n) {
+    n = static_cast<size_t>(remaining_ < kChunk ? remaining_ : kChunk);
+    data = buffer_.data();
+    if (n == 0) return true;
+    if (!source_.ReadAt(offset_, buffer_.data(), n)) return false;
+    if (decryptor_) decryptor_->Decrypt(buffer_.data(), n);
+    offset_ += n;
+    remaining_ -= n;
+    return true;
+  }
+
+ private:
+  const ByteSource& source_;
+  uint64_t offset_;
+  uint64_t remaining_;
+  TraditionalDecryptor* decryptor_;
+  std::vector<uint8_t> buffer_;
+};
+
+// Counts, checks and forwards the output: more bytes than declared are a
+// fault at once, not after the disk has filled (Go's checksumReader).
+class VerifyingOutput {
+ public:
+  VerifyingOutput(const DirectoryEntry& entry, EntrySink& sink, const std::function<void(uint64_t)>& progress)
+      : entry_(entry), sink_(sink), progress_(progress) {}
+
+  EntryResult Put(const uint8_t* data, size_t n) {
+    if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, "the entry holds more data than its declared size");
+    crc_ = crc32_z(crc_, data, n);
+    if (!sink_.Write(data, n)) return Fault(EntryFault::Write, "the file could not be written");
+    written_ += n;
+    if (written_ - reported_ >= kProgressStep && progress_) {
+      reported_ = written_;
+      progress_(written_);
+    }
+    return {};
+  }
+
+  // Size first, then CRC.
+  EntryResult Finish() const {
+    if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, "the entry holds less data than its declared size");
+    EntryResult result;
+    result.crc_found = static_cast<uint32_t>(crc_);
+    if (result.crc_found != entry_.crc32) {
+      result.fault = EntryFault::Checksum;
+      result.detail = "the CRC of the data does not match";
+    }
+    return result;
+  }
+
+  static EntryResult Fault(EntryFault fault, const char* detail) {
+    EntryResult result;
+    result.fault = fault;
+    result.detail = detail;
+    return result;
+  }
+
+ private:
+  const DirectoryEntry& entry_;
+  EntrySink& sink_;
+  const std::function<void(uint64_t)>& progress_;
+  uint64_t written_ = 0;
+  uint64_t reported_ = 0;
+  uLong crc_ = crc32_z(0, nullptr, 0);
+};
+
+const char* kUnreadable = "the archive could not be read";
+
+EntryResult CopyStored(CompressedInput& in, VerifyingOutput& out) {
+  while (in.remaining() > 0) {
+    const uint8_t* data;
+    size_t n;
+    if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, kUnreadable);
+    EntryResult r = out.Put(data, n);
+    if (r.fault != EntryFault::None) return r;
+  }
+  return out.Finish();
+}
+
+EntryResult Inflate(CompressedInput& in, VerifyingOutput& out) {
+  InflateStream stream;
+  if (!stream.ok()) return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+  z_stream* z = stream.get();
+  std::vector<uint8_t> buffer(kChunk);
+  int ret = Z_OK;
+  while (ret != Z_STREAM_END) {
+    if (z->avail_in == 0) {
+      if (in.remaining() == 0) return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is cut short");
+      const uint8_t* data;
+      size_t n;
+      if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, kUnreadable);
+      z->next_in = const_cast<Bytef*>(data);
+      z->avail_in = static_cast<uInt>(n);
+    }
+    z->next_out = buffer.data();
+    z->avail_out = static_cast<uInt>(buffer.size());
+    ret = inflate(z, Z_NO_FLUSH);
+    switch (ret) {
+      case Z_OK: case Z_STREAM_END: case Z_BUF_ERROR: break;  // Z_BUF_ERROR: needs more input
+      case Z_MEM_ERROR: return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+      default: return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is damaged");
+    }
+    EntryResult r = out.Put(buffer.data(), buffer.size() - z->avail_out);
+    if (r.fault != EntryFault::None) return r;
+  }
+  return out.Finish();
+}
+
+// 4.3.9: CRC and sizes after the data, with or without a signature. Its CRC
+// must agree with the central directory's.
+std::string CheckDataDescriptor(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data) {
+  uint64_t at = data.offset + data.length;
+  uint64_t room = data.limit - at;
+  uint8_t bytes[24];
+  size_t n = static_cast<size_t>(room < sizeof bytes ? room : sizeof bytes);
+  if (!source.ReadAt(at, bytes, n)) return kUnreadable;
+  ByteCursor c(bytes, n);
+  uint32_t first = c.uint32();
+  uint32_t crc = first == kDataDescriptorSignature ? c.uint32() : first;
+  c.skip(data.local_zip64 ? 16 : 8);
+  if (c.failed()) return "the data descriptor is missing";
+  if (crc != entry.crc32) return "the data descriptor disagrees with the central directory";
+  return {};
+}
+
+}  // namespace
+
+std::string LocateEntryData(const ByteSource& source, const Directory& dir, const DirectoryEntry& entry,
+                            EntryData& data) {
+  uint64_t at = entry.local_header_offset;
+  if (at > dir.directory_offset || dir.directory_offset - at < kLocalHeaderLength)
+    return "the local header lies outside the archive";
+  uint8_t fixed[kLocalHeaderLength];
+  if (!source.ReadAt(at, fixed, sizeof fixed)) return kUnreadable;
+  ByteCursor c(fixed, sizeof fixed);
+  if (c.uint32() != kLocalHeaderSignature) return "the local header is missing";
+  c.uint16();  // version needed
+  uint16_t flags = c.uint16();
+  uint16_t method = c.uint16();
+  c.skip(4 + 4 + 4 + 4);  // time, date, CRC and sizes: the central directory's count
+  uint16_t name_length = c.uint16();
+  uint16_t extra_length = c.uint16();
+  if (method != entry.method || (flags & kFlagEncrypted) != (entry.flags & kFlagEncrypted))
+    return "the local header disagrees with the central directory";
+
+  uint64_t variable = uint64_t{name_length} + extra_length;
+  if (dir.directory_offset - at - kLocalHeaderLength < variable) return "the local header lies outside the archive";
+  std::vector<uint8_t> rest(static_cast<size_t>(variable));
+  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return kUnreadable;
+  if (name_length != entry.raw_name.size() || entry.raw_name.compare(0, name_length, reinterpret_cast<const char*>(rest.data()), name_length) != 0)
+    return "the local header names another file than the central directory";
+  ByteCursor extra(rest.data() + name_length, extra_length);
+  while (extra.remaining() >= 4) {
+    uint16_t id = extra.uint16();
+    extra.skip(extra.uint16());
+    if (id == kZip64ExtraId) data.local_zip64 = true;
+  }
+
+  data.limit = dir.directory_offset;
+  data.offset = at + kLocalHeaderLength + variable;
+  data.length = entry.compressed_size;
+  if (data.length > dir.directory_offset - data.offset) return "the entry's data runs past the end of the archive";
+  if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength) return "the encryption header is cut short";
+  return {};
+}
+
+bool ReadEncryptionHeader(const ByteSource& source, const EntryData& data, uint8_t header[12]) {
+  return data.length >= kEncryptionHeaderLength && source.ReadAt(data.offset, header, kEncryptionHeaderLength);
+}
+
+uint8_t CrcCheckByte(const DirectoryEntry& entry) { return static_cast<uint8_t>(entry.crc32 >> 24); }
+
+int TimeCheckByte(const DirectoryEntry& entry) {
+  return (entry.flags & kFlagDataDescriptor) ? (entry.dos_time >> 8) : -1;
+}
+
+EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data,
+                        TraditionalDecryptor* decryptor, EntrySink& sink,
+                        const std::function<void(uint64_t)>& progress) {
+  try {
+    uint64_t skip = decryptor ? kEncryptionHeaderLength : 0;
+    CompressedInput in(source, data.offset + skip, data.length - skip, decryptor);
+    VerifyingOutput out(entry, sink, progress);
+    EntryResult result;
+    if (entry.method == kMethodStored) {
+      result = CopyStored(in, out);
+    } else if (entry.method == kMethodDeflated) {
+      result = Inflate(in, out);
+    } else {
+      return VerifyingOutput::Fault(EntryFault::Damaged, "unsupported compression method");
+    }
+    if (result.fault == EntryFault::None && (entry.flags & kFlagDataDescriptor)) {
+      std::string problem = CheckDataDescriptor(source, entry, data);
+      if (!problem.empty()) {
+        result.fault = EntryFault::Damaged;
+        result.detail = problem;
+      }
+    }
+    return result;
+  } catch (const std::bad_alloc&) {
+    return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+  }
+}
+
+}  // namespace zipfmt

@@ -1,0 +1,63 @@
+// One entry's data: the local header checked against the central directory,
+// then raw inflate or a copy, verified against the declared size and CRC.
+// Each entry is read on its own in bounded memory, so entries could be
+// decoded side by side later.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/byte_source.h"
+#include "engine/pkware_crypto.h"
+#include "engine/zip_directory.h"
+
+namespace zipfmt {
+
+struct EntryData {
+  uint64_t offset = 0;  // first byte after the local header (the encryption header, if any)
+  uint64_t length = 0;  // the compressed size, encryption header included
+  bool local_zip64 = false;  // a data descriptor then holds 8-byte sizes (4.3.9.2)
+  uint64_t limit = 0;   // the central directory's start: no entry reaches past it
+};
+
+enum class EntryFault {
+  None,
+  Damaged,   // headers disagree, stream error, more or fewer bytes than declared
+  Checksum,  // all bytes there but the CRC differs
+  Write,     // the sink refused bytes
+  Memory,
+};
+
+struct EntryResult {
+  EntryFault fault = EntryFault::None;
+  std::string detail;  // a short English description of the fault
+  uint32_t crc_found = 0;
+};
+
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  virtual bool Write(const uint8_t* data, size_t n) = 0;
+};
+
+// Finds the entry's data behind its local header; "" or what is wrong.
+std::string LocateEntryData(const ByteSource& source, const Directory& dir, const DirectoryEntry& entry,
+                            EntryData& data);
+
+// The 12 encrypted bytes in front of an encrypted entry's data.
+bool ReadEncryptionHeader(const ByteSource& source, const EntryData& data, uint8_t header[12]);
+
+// The values the decrypted header's last byte may hold for this entry.
+uint8_t CrcCheckByte(const DirectoryEntry& entry);
+int TimeCheckByte(const DirectoryEntry& entry);  // -1 when the entry has no data descriptor
+
+// Decodes the entry into sink. With a decryptor, the encryption header has
+// already gone through it and is skipped here. progress sees the bytes
+// written so far, now and then.
+EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data,
+                        TraditionalDecryptor* decryptor, EntrySink& sink,
+                        const std::function<void(uint64_t)>& progress);
+
+}  // namespace zipfmt

@@ -1,0 +1,408 @@
+#include "engine/extraction.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/entry_reader.h"
+#include "engine/file_system.h"
+#include "engine/name_rules.h"
+#include "engine/pkware_crypto.h"
+#include "engine/text_encoding.h"
+#include "engine/zip_directory.h"
+#include "engine/zip_format.h"
+
+namespace zipfmt {
+namespace {
+
+// A wrong password is asked again this many times, then the entry is skipped.
+constexpr uint32_t kPasswordAttempts = 3;
+constexpr uint32_t kPasswordCapacity = 256;
+
+// Temporary files: UNZ_TEMP_PREFIX, 8 hex digits, UNZ_TEMP_SUFFIX.
+constexpr int kTempNameTries = 64;
+
+class FileSink final : public EntrySink {
+ public:
+  explicit FileSink(OutputFile& file) : file_(file) {}
+  bool Write(const uint8_t* data, size_t n) override { return file_.Write(data, n); }
+
+ private:
+  OutputFile& file_;
+};
+
+class NullSink final : public EntrySink {
+ public:
+  bool Write(const uint8_t*, size_t) override { return true; }
+};
+
+// Deletes the temporary file unless it was renamed into place.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  ~TempFileGuard() {
+    if (!path_.empty()) RemoveFile(path_);
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  char last = folder.back();
+  if (last == '/' || last == '\\') return folder + name;
+  return folder + kPathSeparator + name;
+}
+
+class Extraction {
+ public:
+  Extraction(const UnzRequest& request, const ByteSource& archive) : request_(request), archive_(archive) {
+    if (request.password) password_ = request.password;
+  }
+
+  int32_t Run(Directory& dir);
+
+ private:
+  // Callback helpers: one event each, answers read back.
+  int32_t Send(UnzCallbackInfo& info) {
+    info.size = sizeof info;
+    if (!request_.callback) return UNZ_CONTINUE;
+    int32_t result = request_.callback(&info, request_.context);
+    if (result == UNZ_STOP) stop_ = true;
+    return result;
+  }
+  UnzCallbackInfo Event(int32_t event, const DirectoryEntry* entry) {
+    UnzCallbackInfo info = {};
+    info.event = event;
+    info.entry_index = index_;
+    info.entry_count = count_;
+    if (entry) info.entry_name = entry->name.c_str();
+    return info;
+  }
+  void Message(int32_t code, const std::string& text, const DirectoryEntry* entry = nullptr) {
+    UnzCallbackInfo info = Event(UNZ_EV_MESSAGE, entry);
+    info.code = code;
+    info.text = text.c_str();
+    Send(info);
+  }
+  void Skipped(const DirectoryEntry& entry, int32_t reason, const std::string& text) {
+    UnzCallbackInfo info = Event(UNZ_EV_SKIPPED, &entry);
+    info.code = reason;
+    info.text = text.c_str();
+    Send(info);
+  }
+  void Progress(const DirectoryEntry& entry, uint64_t done) {
+    UnzCallbackInfo info = Event(UNZ_EV_PROGRESS, &entry);
+    info.bytes_done = done;
+    info.bytes_total = entry.uncompressed_size;
+    Send(info);
+  }
+  bool AskOverwrite(const DirectoryEntry& entry, const std::string& target) {
+    UnzCallbackInfo info = Event(UNZ_EV_OVERWRITE, &entry);
+    info.target_path = target.c_str();
+    Send(info);
+    return info.answer == UNZ_ANSWER_YES;
+  }
+
+  void ReportDirectory(const Directory& dir);
+  bool Selected(const DirectoryEntry& entry) const;
+  void ExtractEntry(const Directory& dir, const DirectoryEntry& entry);
+  // The path to write, with the folders it needs made; "" after a skip.
+  std::string Target(const DirectoryEntry& entry);
+  bool MayWrite(const DirectoryEntry& entry, const std::string& target);
+  // A decryptor past the encryption header, or null after a skip.
+  std::unique_ptr<TraditionalDecryptor> Unlock(const DirectoryEntry& entry, const EntryData& data);
+  bool Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
+             const std::string& target);
+  bool Report(const DirectoryEntry& entry, const EntryResult& result);
+
+  const UnzRequest& request_;
+  const ByteSource& archive_;
+  std::string base_;
+  std::string password_;
+  bool ask_passwords_ = true;
+  bool stop_ = false;
+  uint32_t index_ = 0;
+  uint32_t count_ = 0;
+  int32_t written_ = 0;
+};
+
+void Extraction::ReportDirectory(const Directory& dir) {
+  switch (dir.error) {
+    case DirectoryError::None: break;
+    case DirectoryError::CannotOpen: Message(UNZ_ERR_OPEN, "Cannot read the archive: " + dir.error_detail); break;
+    case DirectoryError::NoEndRecord: Message(UNZ_ERR_FORMAT, "Not a ZIP archive: " + dir.error_detail); break;
+    case DirectoryError::Damaged: Message(UNZ_ERR_FORMAT, "The archive's directory is damaged: " + dir.error_detail); break;
+    case DirectoryError::OutOfMemory: Message(UNZ_ERR_MEMORY, "Out of memory reading the archive's directory"); break;
+  }
+  if (dir.prefix_bytes)
+    Message(UNZ_ERR_EXTRA_DATA, std::to_string(dir.prefix_bytes) + " bytes of other data in front of the archive");
+  if (dir.trailing_bytes)
+    Message(UNZ_ERR_EXTRA_DATA, std::to_string(dir.trailing_bytes) + " bytes of other data behind the archive");
+  if (!dir.comment.empty()) {
+    // The end record has no flag for its comment: UTF-8 when it reads as such.
+    std::string text = IsValidUtf8(dir.comment) ? dir.comment : Cp437ToUtf8(dir.comment);
+    UnzCallbackInfo info = Event(UNZ_EV_COMMENT, nullptr);
+    info.text = text.c_str();
+    Send(info);
+  }
+}
+
+bool Extraction::Selected(const DirectoryEntry& entry) const {
+  if (request_.fspec_count == 0 || !request_.fspecs) return true;
+  for (uint32_t i = 0; i < request_.fspec_count; ++i)
+    if (request_.fspecs[i] && MatchesSpec(request_.fspecs[i], entry.name)) return true;
+  return false;
+}
+
+std::string Extraction::Target(const DirectoryEntry& entry) {
+  std::vector<std::string> parts = SplitEntryName(entry.name);
+  if (entry.is_directory) parts.pop_back();  // the empty part after the last '/'
+  bool dir_names = (request_.options & UNZ_OPT_DIR_NAMES) != 0;
+  if (!dir_names) parts = {parts.back()};
+  for (const std::string& part : parts) {
+    std::string reason = UnsafeNameReason(part);
+    if (!reason.empty()) {
+      Skipped(entry, UNZ_SKIP_UNSAFE_NAME, "Skipped \"" + entry.name + "\": " + reason);
+      return {};
+    }
+  }
+  std::string path = base_;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    path = JoinPath(path, parts[i]);
+    if (request_.options & UNZ_OPT_TEST) continue;
+    if (KindOf(path) != PathKind::Directory && !MakeDirectory(path)) {
+      Message(UNZ_ERR_WRITE, "Cannot create the folder " + path, &entry);
+      Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": its folder cannot be created");
+      return {};
+    }
+  }
+  return JoinPath(path, parts.back());
+}
+
+bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target) {
+  PathKind kind = KindOf(target);
+  if (kind == PathKind::Missing) return (request_.options & UNZ_OPT_FRESHEN) == 0;
+  if (kind != PathKind::File) {
+    Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": something other than a file has its name");
+    return false;
+  }
+  if (request_.options & (UNZ_OPT_FRESHEN | UNZ_OPT_UPDATE)) {
+    int64_t entry_time = entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
+    if (ModifiedTime(target) < entry_time) return true;
+    Skipped(entry, UNZ_SKIP_EXISTS, "Kept \"" + target + "\": it is not older than the archive's file");
+    return false;
+  }
+  if ((request_.options & UNZ_OPT_OVERWRITE) || AskOverwrite(entry, target)) return true;
+  Skipped(entry, UNZ_SKIP_EXISTS, "Kept the existing file \"" + target + "\"");
+  return false;
+}
+
+std::unique_ptr<TraditionalDecryptor> Extraction::Unlock(const DirectoryEntry& entry, const EntryData& data) {
+  uint8_t stored[kEncryptionHeaderLength];
+  if (!ReadEncryptionHeader(archive_, data, stored)) {
+    Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped \"" + entry.name + "\": its encryption header cannot be read");
+    return nullptr;
+  }
+  auto attempt = [&](const std::string& password) -> std::unique_ptr<TraditionalDecryptor> {
+    auto decryptor = std::make_unique<TraditionalDecryptor>(password);
+    uint8_t header[kEncryptionHeaderLength];
+    std::memcpy(header, stored, sizeof header);
+    if (decryptor->AcceptsHeader(header, CrcCheckByte(entry), TimeCheckByte(entry))) return decryptor;
+    return nullptr;
+  };
+  // The password given in advance, or the last one that worked, first.
+  if (!password_.empty())
+    if (auto d = attempt(password_)) return d;
+  for (uint32_t n = 1; n <= kPasswordAttempts && ask_passwords_ && request_.callback; ++n) {
+    char buffer[kPasswordCapacity] = {};
+    UnzCallbackInfo info = Event(UNZ_EV_PASSWORD, &entry);
+    info.attempt = n;
+    info.password = buffer;
+    info.password_capacity = sizeof buffer;
+    Send(info);
+    buffer[sizeof buffer - 1] = '\0';
+    if (info.answer == UNZ_ANSWER_NO_TO_ALL) ask_passwords_ = false;
+    if (info.answer != UNZ_ANSWER_YES) break;
+    if (auto d = attempt(buffer)) {
+      password_ = buffer;
+      return d;
+    }
+  }
+  Skipped(entry, UNZ_SKIP_PASSWORD, "Skipped \"" + entry.name + "\": no password or a wrong one");
+  return nullptr;
+}
+
+// Reports a decoding fault; true when the entry came through intact.
+bool Extraction::Report(const DirectoryEntry& entry, const EntryResult& result) {
+  switch (result.fault) {
+    case EntryFault::None: return true;
+    case EntryFault::Checksum: {
+      UnzCallbackInfo info = Event(UNZ_EV_CRC_ERROR, &entry);
+      info.crc_expected = entry.crc32;
+      info.crc_found = result.crc_found;
+      Send(info);
+      break;
+    }
+    case EntryFault::Write:
+      Message(UNZ_ERR_WRITE, "Cannot write \"" + entry.name + "\" (disk full or access denied)", &entry);
+      Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
+      return false;
+    case EntryFault::Memory:
+      Message(UNZ_ERR_MEMORY, "Out of memory extracting \"" + entry.name + "\"", &entry);
+      Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped \"" + entry.name + "\": out of memory");
+      return false;
+    case EntryFault::Damaged: break;
+  }
+  Message(UNZ_ERR_DAMAGED, "\"" + entry.name + "\" is damaged: " + result.detail, &entry);
+  Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped \"" + entry.name + "\": " + result.detail);
+  return false;
+}
+
+std::string TempName(const std::string& folder) {
+  static uint32_t counter = 0;
+  uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%08x%s", UNZ_TEMP_PREFIX, (seed * 2654435761u) ^ ++counter, UNZ_TEMP_SUFFIX);
+  return JoinPath(folder, name);
+}
+
+bool Extraction::Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
+                       const std::string& target) {
+  auto progress = [&](uint64_t done) { Progress(entry, done); };
+  if (request_.options & UNZ_OPT_TEST) {
+    NullSink sink;
+    return Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress));
+  }
+  size_t cut = target.find_last_of("/\\");
+  std::string folder = cut == std::string::npos ? std::string(".") : target.substr(0, cut);
+  std::string temp;
+  std::unique_ptr<OutputFile> file;
+  for (int i = 0; i < kTempNameTries && !file; ++i) {
+    temp = TempName(folder);
+    file = OutputFile::CreateNew(temp);
+  }
+  if (!file) {
+    Message(UNZ_ERR_WRITE, "Cannot create a file in " + folder, &entry);
+    Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be created");
+    return false;
+  }
+  TempFileGuard guard(temp);
+  FileSink sink(*file);
+  if (!Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress))) return false;
+  int64_t when = entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
+  if (when) file->SetModifiedTime(when);  // a file without its time is still the right file
+  bool closed = file->Close();
+  file.reset();
+  if (!closed || !RenameOver(temp, target)) {
+    Message(UNZ_ERR_WRITE, "Cannot write \"" + target + "\"", &entry);
+    Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
+    return false;
+  }
+  guard.Release();
+  return true;
+}
+
+void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry) {
+  std::string target = Target(entry);
+  if (target.empty()) return;
+  if (entry.is_directory) {  // made, not counted
+    if (!(request_.options & UNZ_OPT_TEST) && KindOf(target) != PathKind::Directory && !MakeDirectory(target))
+      Message(UNZ_ERR_WRITE, "Cannot create the folder " + target, &entry);
+    return;
+  }
+  if ((entry.flags & kFlagStrongEncryption) || entry.method == kMethodAes) {
+    Skipped(entry, UNZ_SKIP_METHOD, "Skipped \"" + entry.name + "\": its encryption is not supported");
+    return;
+  }
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
+    Skipped(entry, UNZ_SKIP_METHOD, "Skipped \"" + entry.name + "\": the compression method " +
+                                        std::to_string(entry.method) + " (" + MethodName(entry.method) +
+                                        ") is not supported");
+    return;
+  }
+  if (!(request_.options & UNZ_OPT_TEST) && !MayWrite(entry, target)) return;
+  EntryData data;
+  std::string problem = LocateEntryData(archive_, dir, entry, data);
+  if (!problem.empty()) {
+    Report(entry, EntryResult{EntryFault::Damaged, problem, 0});
+    return;
+  }
+  std::unique_ptr<TraditionalDecryptor> decryptor;
+  if (entry.flags & kFlagEncrypted) {
+    decryptor = Unlock(entry, data);
+    if (!decryptor) return;
+  }
+  Progress(entry, 0);
+  if (Write(entry, data, decryptor.get(), target)) {
+    ++written_;
+    Progress(entry, entry.uncompressed_size);
+  }
+}
+
+int32_t Extraction::Run(Directory& dir) {
+  ReportDirectory(dir);
+  base_ = request_.base_dir && *request_.base_dir ? request_.base_dir : ".";
+  if (KindOf(base_) != PathKind::Directory) {
+    Message(UNZ_ERR_BASE_DIR, "The folder \"" + base_ + "\" does not exist");
+    return 0;
+  }
+  std::vector<const DirectoryEntry*> chosen;
+  bool dir_names = (request_.options & UNZ_OPT_DIR_NAMES) != 0;
+  for (const DirectoryEntry& entry : dir.entries)
+    if ((!entry.is_directory || dir_names) && Selected(entry)) chosen.push_back(&entry);
+  count_ = static_cast<uint32_t>(chosen.size());
+  for (index_ = 0; index_ < count_ && !stop_; ++index_) {
+    try {
+      ExtractEntry(dir, *chosen[index_]);
+    } catch (const std::bad_alloc&) {
+      Message(UNZ_ERR_MEMORY, "Out of memory extracting \"" + chosen[index_]->name + "\"", chosen[index_]);
+    }
+  }
+  return written_;
+}
+
+int32_t Run(const UnzRequest& request, const ByteSource& archive, Directory& dir) {
+  Extraction extraction(request, archive);
+  return extraction.Run(dir);
+}
+
+}  // namespace
+
+int32_t Extract(const UnzRequest& request, const ByteSource& archive) {
+  try {
+    Directory dir = ReadDirectory(archive);
+    return Run(request, archive, dir);
+  } catch (const std::bad_alloc&) {
+    UnzCallbackInfo info = {};
+    info.size = sizeof info;
+    info.event = UNZ_EV_MESSAGE;
+    info.code = UNZ_ERR_MEMORY;
+    info.text = "Out of memory";
+    if (request.callback) request.callback(&info, request.context);
+    return 0;
+  }
+}
+
+int32_t Extract(const UnzRequest& request) {
+  std::unique_ptr<InputFile> file = InputFile::Open(request.archive_path);
+  if (!file) {
+    UnzCallbackInfo info = {};
+    info.size = sizeof info;
+    info.event = UNZ_EV_MESSAGE;
+    info.code = UNZ_ERR_OPEN;
+    std::string text = std::string("Cannot open the archive \"") + request.archive_path + "\"";
+    info.text = text.c_str();
+    if (request.callback) request.callback(&info, request.context);
+    return 0;
+  }
+  return Extract(request, *file);
+}
+
+}  // namespace zipfmt

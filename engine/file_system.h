@@ -1,0 +1,59 @@
+// The engine's few file operations, on UTF-8 paths: the wide API on Windows,
+// POSIX elsewhere. Every failure is a false return, never an exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/byte_source.h"
+
+namespace zipfmt {
+
+// '\' on Windows, '/' elsewhere.
+extern const char kPathSeparator;
+
+enum class PathKind { Missing, File, Directory, Other };
+
+PathKind KindOf(const std::string& path);
+// Modification time in seconds since 1970 (UTC); 0 when unknown.
+int64_t ModifiedTime(const std::string& path);
+bool MakeDirectory(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Renames from over to, replacing a file at to (MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING on Windows, rename() elsewhere).
+bool RenameOver(const std::string& from, const std::string& to);
+// An MS-DOS date and time (local time, 4.4.6) in seconds since 1970 (UTC).
+int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time);
+
+class InputFile final : public ByteSource {
+ public:
+  // Null when the file cannot be opened for reading.
+  static std::unique_ptr<InputFile> Open(const std::string& path);
+  ~InputFile() override;
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* buffer, size_t n) const override;
+
+ private:
+  InputFile() = default;
+  intptr_t handle_ = -1;
+  uint64_t size_ = 0;
+};
+
+class OutputFile {
+ public:
+  // Creates a new file, failing when the name exists already.
+  static std::unique_ptr<OutputFile> CreateNew(const std::string& path);
+  ~OutputFile();  // closes without any check; Close() is the checked way
+  // Writes all n bytes or fails (a full disk included).
+  bool Write(const void* data, size_t n);
+  bool SetModifiedTime(int64_t unix_seconds);
+  bool Close();
+
+ private:
+  OutputFile() = default;
+  intptr_t handle_ = -1;
+};
+
+}  // namespace zipfmt

@@ -1,0 +1,120 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/file_system.h"
+
+namespace zipfmt {
+
+const char kPathSeparator = '/';
+
+PathKind KindOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return PathKind::Missing;
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  if (S_ISDIR(st.st_mode)) return PathKind::Directory;
+  return PathKind::Other;
+}
+
+int64_t ModifiedTime(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
+  struct tm t = {};
+  t.tm_year = ((dos_date >> 9) & 0x7f) + 80;
+  t.tm_mon = ((dos_date >> 5) & 0x0f) - 1;
+  t.tm_mday = dos_date & 0x1f;
+  t.tm_hour = (dos_time >> 11) & 0x1f;
+  t.tm_min = (dos_time >> 5) & 0x3f;
+  t.tm_sec = (dos_time & 0x1f) * 2;
+  t.tm_isdst = -1;
+  time_t value = mktime(&t);
+  return value == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(value);
+}
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<InputFile> file(new InputFile);
+  file->handle_ = fd;
+  file->size_ = static_cast<uint64_t>(st.st_size);
+  return file;
+}
+
+InputFile::~InputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+bool InputFile::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  if (offset > size_ || n > size_ - offset) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (n > 0) {
+    ssize_t got = pread(static_cast<int>(handle_), out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->handle_ = fd;
+  return file;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+bool OutputFile::Write(const void* data, size_t n) {
+  const auto* in = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t put = write(static_cast<int>(handle_), in, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    in += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(unix_seconds);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return futimens(static_cast<int>(handle_), times) == 0;
+}
+
+bool OutputFile::Close() {
+  int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  return close(fd) == 0;
+}
+
+}  // namespace zipfmt

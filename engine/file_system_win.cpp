@@ -1,0 +1,148 @@
+#include <windows.h>
+
+#include "engine/file_system.h"
+
+namespace zipfmt {
+
+const char kPathSeparator = '\\';
+
+namespace {
+
+// The one place where UTF-8 names become the wide names the file API takes.
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
+
+int64_t ToUnix(const FILETIME& ft) {
+  int64_t ticks = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return (ticks - kFileTimeUnixEpoch) / kFileTimeTicksPerSecond;
+}
+
+}  // namespace
+
+PathKind KindOf(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return PathKind::Missing;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Directory;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
+  return PathKind::File;
+}
+
+int64_t ModifiedTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  std::wstring wide = Widen(path);
+  if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return ToUnix(data.ftLastWriteTime);
+}
+
+bool MakeDirectory(const std::string& path) {
+  std::wstring wide = Widen(path);
+  return !wide.empty() && CreateDirectoryW(wide.c_str(), nullptr);
+}
+
+bool RemoveFile(const std::string& path) {
+  std::wstring wide = Widen(path);
+  return !wide.empty() && DeleteFileW(wide.c_str());
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  std::wstring wide_from = Widen(from), wide_to = Widen(to);
+  if (wide_from.empty() || wide_to.empty()) return false;
+  return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
+  FILETIME local, utc;
+  if (!DosDateTimeToFileTime(dos_date, dos_time, &local) || !LocalFileTimeToFileTime(&local, &utc)) return 0;
+  return ToUnix(utc);
+}
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return nullptr;
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::unique_ptr<InputFile> file(new InputFile);
+  file->handle_ = reinterpret_cast<intptr_t>(h);
+  file->size_ = static_cast<uint64_t>(size.QuadPart);
+  return file;
+}
+
+InputFile::~InputFile() {
+  if (handle_ != -1) CloseHandle(AsHandle(handle_));
+}
+
+bool InputFile::ReadAt(uint64_t offset, void* buffer, size_t n) const {
+  if (offset > size_ || n > size_ - offset) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (n > 0) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n), got = 0;
+    if (!ReadFile(AsHandle(handle_), out, want, &got, &at) || got == 0) return false;
+    out += got;
+    offset += got;
+    n -= got;
+  }
+  return true;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return nullptr;
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->handle_ = reinterpret_cast<intptr_t>(h);
+  return file;
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ != -1) CloseHandle(AsHandle(handle_));
+}
+
+bool OutputFile::Write(const void* data, size_t n) {
+  const auto* in = static_cast<const char*>(data);
+  while (n > 0) {
+    DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n), put = 0;
+    if (!WriteFile(AsHandle(handle_), in, want, &put, nullptr) || put == 0) return false;
+    in += put;
+    n -= put;
+  }
+  return true;
+}
+
+bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
+  int64_t ticks = unix_seconds * kFileTimeTicksPerSecond + kFileTimeUnixEpoch;
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return SetFileTime(AsHandle(handle_), nullptr, &ft, &ft) != 0;
+}
+
+bool OutputFile::Close() {
+  HANDLE h = AsHandle(handle_);
+  handle_ = -1;
+  return CloseHandle(h) != 0;
+}
+
+}  // namespace zipfmt

@@ -1,0 +1,107 @@
+#include "engine/name_rules.h"
+
+#include <cstdint>
+
+namespace zipfmt {
+namespace {
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
+
+// Iterative '*' matching with one backtrack point: linear in practice and
+// never exponential, whatever the pattern.
+bool Match(const std::string& p, const std::string& s) {
+  size_t pi = 0, si = 0, star = std::string::npos, resume = 0;
+  while (si < s.size()) {
+    if (pi < p.size() && (p[pi] == '?' || Fold(p[pi]) == Fold(s[si]) || (IsSeparator(p[pi]) && IsSeparator(s[si])))) {
+      // '?' stands for one character, also a multi-byte UTF-8 one.
+      if (p[pi] == '?') {
+        ++si;
+        while (si < s.size() && IsContinuation(s[si])) ++si;
+      } else {
+        ++si;
+      }
+      ++pi;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      resume = si;
+    } else if (star != std::string::npos) {
+      pi = star + 1;
+      ++resume;
+      while (resume < s.size() && IsContinuation(s[resume])) ++resume;
+      si = resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+bool EqualsFolded(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+// Windows reserves these device names in every folder, also with an
+// extension and with blanks before it ("nul .txt"); COM and LPT include
+// the superscript digits 1 to 3.
+bool IsReservedDeviceName(const std::string& component) {
+  std::string stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* n : kNames)
+    if (EqualsFolded(stem, n)) return true;
+  if (stem.size() >= 4 && (EqualsFolded(stem.substr(0, 3), "COM") || EqualsFolded(stem.substr(0, 3), "LPT"))) {
+    std::string digit = stem.substr(3);
+    if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') return true;
+    if (digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool MatchesSpec(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  bool whole = false;
+  for (char c : pattern) whole = whole || IsSeparator(c);
+  if (whole) return Match(pattern, name);
+  size_t cut = name.find_last_of("/\\");
+  return Match(pattern, cut == std::string::npos ? name : name.substr(cut + 1));
+}
+
+std::vector<std::string> SplitEntryName(const std::string& name) {
+  std::vector<std::string> parts(1);
+  for (char c : name) {
+    if (IsSeparator(c))
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+std::string UnsafeNameReason(const std::string& component) {
+  if (component.empty()) return "the name is empty";
+  if (component == "." || component == "..") return "the name \"" + component + "\" refers to a folder";
+  for (char c : component) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x20) return "the name contains a control character";
+    switch (c) {
+      case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+        return std::string("the name contains the character '") + c + "', which Windows forbids";
+      default: break;
+    }
+  }
+  if (component.back() == '.' || component.back() == ' ') return "the name ends in a dot or a blank";
+  if (IsReservedDeviceName(component)) return "the name is a reserved device name";
+  return {};
+}
+
+}  // namespace zipfmt

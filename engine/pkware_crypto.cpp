@@ -1,0 +1,41 @@
+#include "engine/pkware_crypto.h"
+
+#include <zlib.h>
+
+namespace zipfmt {
+namespace {
+
+// One step of the CRC-32 register without zlib's pre- and post-inversion.
+uint32_t CrcStep(uint32_t crc, uint8_t b) {
+  static const z_crc_t* const table = get_crc_table();
+  return static_cast<uint32_t>(table[(crc ^ b) & 0xff]) ^ (crc >> 8);
+}
+
+}  // namespace
+
+TraditionalDecryptor::TraditionalDecryptor(const std::string& password)
+    : keys_{0x12345678u, 0x23456789u, 0x34567890u} {
+  for (char c : password) Update(static_cast<uint8_t>(c));
+}
+
+void TraditionalDecryptor::Update(uint8_t plain) {
+  keys_[0] = CrcStep(keys_[0], plain);
+  keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813u + 1;
+  keys_[2] = CrcStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
+}
+
+void TraditionalDecryptor::Decrypt(uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t t = (keys_[2] | 2) & 0xffff;  // unsigned: t * (t ^ 1) exceeds an int
+    uint8_t plain = data[i] ^ static_cast<uint8_t>((t * (t ^ 1)) >> 8);
+    Update(plain);
+    data[i] = plain;
+  }
+}
+
+bool TraditionalDecryptor::AcceptsHeader(uint8_t* header, uint8_t check_crc, int check_time) {
+  Decrypt(header, 12);
+  return header[11] == check_crc || (check_time >= 0 && header[11] == check_time);
+}
+
+}  // namespace zipfmt

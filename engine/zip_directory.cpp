@@ -1,0 +1,249 @@
+// The end-of-central-directory search and the central directory
+// (application note 4.3.12 to 4.3.16), every offset checked against the file.
+#include "engine/zip_directory.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/byte_cursor.h"
+#include "engine/byte_source.h"
+#include "engine/file_system.h"
+#include "engine/text_encoding.h"
+#include "engine/zip_format.h"
+
+namespace zipfmt {
+namespace {
+
+struct EndRecord {
+  uint64_t position = 0;      // where the end records start: the ZIP64 one when present
+  uint64_t entry_count = 0;
+  uint64_t directory_size = 0;
+  uint64_t directory_offset = 0;  // as stored, not yet corrected for a prefix
+  bool zip64 = false;
+};
+
+class ReadFailure {
+ public:
+  ReadFailure(DirectoryError kind, std::string detail) : kind(kind), detail(std::move(detail)) {}
+  DirectoryError kind;
+  std::string detail;
+};
+
+[[noreturn]] void Fail(DirectoryError kind, const std::string& detail) { throw ReadFailure(kind, detail); }
+
+std::vector<uint8_t> ReadBytes(const ByteSource& source, uint64_t offset, uint64_t n) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(n));
+  if (!source.ReadAt(offset, bytes.data(), bytes.size())) Fail(DirectoryError::CannotOpen, "the archive cannot be read");
+  return bytes;
+}
+
+bool SignatureAt(const ByteSource& source, uint64_t offset, uint32_t signature) {
+  uint8_t b[4];
+  if (!source.ReadAt(offset, b, 4)) return false;
+  return ByteCursor(b, 4).uint32() == signature;
+}
+
+// The ZIP64 end record named by the locator in front of the end record, if
+// any. The locator's offset does not count data in front of the archive, so
+// the record is also looked for right before the locator, where writers put it.
+void ReadZip64End(const ByteSource& source, uint64_t end_position, EndRecord& end) {
+  if (end_position < kZip64LocatorLength) return;
+  uint64_t locator_position = end_position - kZip64LocatorLength;
+  std::vector<uint8_t> locator_bytes = ReadBytes(source, locator_position, kZip64LocatorLength);
+  ByteCursor locator(locator_bytes.data(), locator_bytes.size());
+  if (locator.uint32() != kZip64LocatorSignature) return;
+  locator.uint32();  // disk holding the record
+  uint64_t stored = locator.uint64();
+
+  uint64_t record_position;
+  if (stored + kZip64EndLength <= locator_position && SignatureAt(source, stored, kZip64EndSignature)) {
+    record_position = stored;
+  } else if (locator_position >= kZip64EndLength &&
+             SignatureAt(source, locator_position - kZip64EndLength, kZip64EndSignature)) {
+    record_position = locator_position - kZip64EndLength;
+  } else {
+    Fail(DirectoryError::Damaged, "the ZIP64 end record is missing");
+  }
+  std::vector<uint8_t> record_bytes = ReadBytes(source, record_position, kZip64EndLength);
+  ByteCursor record(record_bytes.data(), record_bytes.size());
+  record.skip(4 + 8 + 2 + 2 + 4 + 4 + 8);  // signature, record size, versions, disks, entries on this disk
+  end.entry_count = record.uint64();
+  end.directory_size = record.uint64();
+  end.directory_offset = record.uint64();
+  end.position = record_position;
+  end.zip64 = true;
+}
+
+// Searches the last 64 KiB (the longest comment) for the end record whose
+// comment fits inside the file; bytes behind that comment are trailing data.
+EndRecord FindEnd(const ByteSource& source, Directory& dir) {
+  uint64_t size = source.Size();
+  if (size < kEndLength) Fail(DirectoryError::NoEndRecord, "the file is too short for a ZIP archive");
+  uint64_t window = std::min<uint64_t>(size, kEndLength + kMaxCommentLength);
+  std::vector<uint8_t> tail = ReadBytes(source, size - window, window);
+  for (size_t i = tail.size() - kEndLength + 1; i-- > 0;) {
+    ByteCursor c(tail.data() + i, tail.size() - i);
+    if (c.uint32() != kEndSignature) continue;
+    c.skip(2 + 2 + 2);  // this disk, directory disk, entries on this disk
+    EndRecord end;
+    end.entry_count = c.uint16();
+    end.directory_size = c.uint32();
+    end.directory_offset = c.uint32();
+    uint16_t comment_length = c.uint16();
+    if (c.remaining() < comment_length) continue;  // a signature inside a comment or stray data
+    dir.comment = c.bytes(comment_length);
+    end.position = size - window + i;
+    dir.trailing_bytes = size - (end.position + kEndLength + comment_length);
+    ReadZip64End(source, end.position, end);
+    return end;
+  }
+  Fail(DirectoryError::NoEndRecord, "no end-of-central-directory record: not a ZIP archive");
+}
+
+// The ZIP64 field (4.5.3) holds only the values whose 32-bit fields are all ones, in this order.
+bool ReadZip64Field(ByteCursor field, DirectoryEntry& e, bool& need_usize, bool& need_csize, bool& need_offset) {
+  if (need_usize) {
+    e.uncompressed_size = field.uint64();
+    need_usize = field.failed();
+  }
+  if (need_csize) {
+    e.compressed_size = field.uint64();
+    need_csize = field.failed();
+  }
+  if (need_offset) {
+    e.local_header_offset = field.uint64();
+    need_offset = field.failed();
+  }
+  return !field.failed();
+}
+
+void ReadExtra(ByteCursor extra, DirectoryEntry& e, size_t index) {
+  bool need_usize = e.uncompressed_size == kMax32;
+  bool need_csize = e.compressed_size == kMax32;
+  bool need_offset = e.local_header_offset == kMax32;
+  while (extra.remaining() >= 4) {
+    uint16_t id = extra.uint16();
+    uint16_t length = extra.uint16();
+    ByteCursor field = extra.sub(length);
+    if (field.failed()) break;  // a damaged extra field ends the list; what it held is unknown
+    if (id == kZip64ExtraId) {
+      e.zip64 = true;
+      ReadZip64Field(field, e, need_usize, need_csize, need_offset);
+    } else if (id == kExtendedTimeExtraId) {
+      uint8_t which = field.uint8();
+      int32_t mtime = static_cast<int32_t>(field.uint32());
+      if ((which & 1) && !field.failed() && mtime > 0) e.modified_utc = mtime;
+    }
+  }
+  // A size of exactly 4 GiB - 1 without a ZIP64 field is plausible, an
+  // offset or compressed size of all ones is not (as Go's reader decides).
+  if (need_csize || need_offset)
+    Fail(DirectoryError::Damaged, "entry " + std::to_string(index + 1) + " lacks its ZIP64 sizes");
+}
+
+void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64_t prefix, Directory& dir) {
+  ByteCursor c(bytes.data(), bytes.size());
+  dir.entries.reserve(static_cast<size_t>(std::min<uint64_t>(end.entry_count, bytes.size() / kCentralHeaderLength)));
+  while (c.remaining() >= 4) {
+    size_t index = dir.entries.size();
+    if (c.uint32() != kCentralHeaderSignature) break;
+    DirectoryEntry e;
+    e.version_made_by = c.uint16();
+    c.uint16();  // version needed to extract
+    e.flags = c.uint16();
+    e.method = c.uint16();
+    e.dos_time = c.uint16();
+    e.dos_date = c.uint16();
+    e.crc32 = c.uint32();
+    e.compressed_size = c.uint32();
+    e.uncompressed_size = c.uint32();
+    uint16_t name_length = c.uint16();
+    uint16_t extra_length = c.uint16();
+    uint16_t comment_length = c.uint16();
+    c.uint16();  // disk number start
+    c.uint16();  // internal attributes
+    e.external_attributes = c.uint32();
+    e.local_header_offset = c.uint32();
+    e.raw_name = c.bytes(name_length);
+    ByteCursor extra = c.sub(extra_length);
+    c.skip(comment_length);
+    if (c.failed()) Fail(DirectoryError::Damaged, "entry " + std::to_string(index + 1) + " of the central directory is cut short");
+    ReadExtra(extra, e, index);
+    if (e.local_header_offset > UINT64_MAX - prefix)
+      Fail(DirectoryError::Damaged, "entry " + std::to_string(index + 1) + " has an impossible offset");
+    e.local_header_offset += prefix;
+    e.name = (e.flags & kFlagUtf8) ? SanitizeUtf8(e.raw_name) : Cp437ToUtf8(e.raw_name);
+    e.is_directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+    dir.entries.push_back(std::move(e));
+  }
+  // Without ZIP64 the count holds only its low 16 bits for large archives.
+  uint64_t found = dir.entries.size();
+  if (end.zip64 ? found != end.entry_count : (found & 0xffff) != end.entry_count)
+    Fail(DirectoryError::Damaged, "the central directory holds " + std::to_string(found) + " entries, its end record says " +
+                                      std::to_string(end.entry_count));
+}
+
+void Read(const ByteSource& source, Directory& dir) {
+  EndRecord end = FindEnd(source, dir);
+  // The directory ends where the end records start; any difference to the
+  // stored offset is data in front of the archive (4.3.6).
+  if (end.directory_size > end.position || end.directory_offset > end.position - end.directory_size)
+    Fail(DirectoryError::Damaged, "the central directory lies outside the file");
+  uint64_t start = end.position - end.directory_size;
+  dir.prefix_bytes = start - end.directory_offset;
+  dir.directory_offset = start;
+  std::vector<uint8_t> bytes = ReadBytes(source, start, end.directory_size);
+  ReadEntries(bytes, end, dir.prefix_bytes, dir);
+}
+
+}  // namespace
+
+const char* MethodName(uint16_t method) {
+  switch (method) {
+    case 0: return "stored";
+    case 1: return "shrunk";
+    case 2: case 3: case 4: case 5: return "reduced";
+    case 6: return "imploded";
+    case 8: return "deflated";
+    case 9: return "Deflate64";
+    case 10: return "PKWARE DCL imploded";
+    case 12: return "bzip2";
+    case 14: return "LZMA";
+    case 18: return "IBM TERSE";
+    case 19: return "IBM LZ77";
+    case 20: case 93: return "Zstandard";
+    case 95: return "xz";
+    case 96: return "JPEG";
+    case 97: return "WavPack";
+    case 98: return "PPMd";
+    case 99: return "AES-encrypted";
+    default: return "unknown";
+  }
+}
+
+Directory ReadDirectory(const ByteSource& source) {
+  Directory dir;
+  try {
+    Read(source, dir);
+  } catch (const ReadFailure& failure) {
+    dir.error = failure.kind;
+    dir.error_detail = failure.detail;
+  } catch (const std::bad_alloc&) {
+    dir.error = DirectoryError::OutOfMemory;
+    dir.error_detail = "out of memory while reading the central directory";
+  }
+  return dir;
+}
+
+Directory ReadDirectory(const std::string& path) {
+  std::unique_ptr<InputFile> file = InputFile::Open(path);
+  if (!file) {
+    Directory dir;
+    dir.error = DirectoryError::CannotOpen;
+    dir.error_detail = "the archive cannot be opened";
+    return dir;
+  }
+  return ReadDirectory(*file);
+}
+
+}  // namespace zipfmt
