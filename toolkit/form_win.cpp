@@ -1,0 +1,264 @@
+#include "toolkit/form.h"
+
+#include <algorithm>
+
+#include "toolkit/application.h"
+#include "toolkit/controls.h"
+
+namespace {
+constexpr char kFormClass[] = "OrxForm";
+
+void RegisterFormClass() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = Form::WindowProc;
+  wc.hInstance = Application::Get().Instance();
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kFormClass;
+  wc.cbWndExtra = sizeof(LONG_PTR);
+  RegisterClassExA(&wc);
+  done = true;
+}
+
+}  // namespace
+
+Form::Form(const FormArgs& args) : position_(args.position), lock_size_(args.lock_size) {
+  RegisterFormClass();
+  font_ = args.message_font ? CreateMessageFont() : CreateFontFrom(FormFont());
+  RECT r{0, 0, args.client_width, args.client_height};
+  AdjustWindowRectEx(&r, args.style, FALSE, args.ex_style);
+  window_size_ = {r.right - r.left, r.bottom - r.top};
+  Application& app = Application::Get();
+  CreateWindowExA(args.ex_style, kFormClass, args.caption.c_str(), args.style, args.left, args.top,
+                  window_size_.cx, window_size_.cy, app.Handle(), nullptr, app.Instance(), this);
+  if (!hwnd_) return;
+  if (args.own_icon && app.Icon()) {
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app.Icon()));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app.SmallIcon()));
+  }
+}
+
+Form::~Form() {
+  Application::Get().FormDestroyed(this);
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+Form* Form::FromHandle(HWND hwnd) {
+  char name[32] = {};
+  if (!hwnd || !GetClassNameA(hwnd, name, sizeof name) || lstrcmpA(name, kFormClass) != 0) return nullptr;
+  return reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, 0));
+}
+
+void Form::DoCreate() {
+  if (OnCreate) OnCreate();
+}
+
+void Form::Show() {
+  Application& app = Application::Get();
+  if (!shown_once_) {
+    shown_once_ = true;
+    if (OnShow) app.Guard(OnShow);
+    // A close request from inside the show event: the form never comes up.
+    if (app.Terminated() && !modal_) return;
+  }
+  if (position_ == FormPosition::ScreenCenter && !Visible()) {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    Box b = CentreOnScreen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), r.right - r.left,
+                           r.bottom - r.top);
+    SetWindowPos(hwnd_, nullptr, b.left, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const bool was_visible = Visible();
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd_);
+  SetActiveWindow(hwnd_);
+  if (!was_visible) FocusFirstControl();
+  app.SetActiveForm(this);
+}
+
+int Form::ShowModal() {
+  Application& app = Application::Get();
+  if (modal_ || Visible()) return mrCancel;
+  HWND previous = GetActiveWindow();
+  Form* previous_form = app.ActiveForm();
+  modal_ = true;
+  modal_result_ = mrNone;
+  {
+    DisabledWindows others(hwnd_);
+    Show();
+    while (modal_result_ == mrNone) {
+      if (app.Terminated()) {
+        modal_result_ = mrCancel;
+        break;
+      }
+      app.HandleMessage();
+    }
+  }
+  // Hidden after the others are enabled again, so activation passes to them.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  modal_ = false;
+  app.SetActiveForm(previous_form);
+  if (previous && IsWindow(previous) && IsWindowVisible(previous)) SetActiveWindow(previous);
+  return modal_result_;
+}
+
+void Form::Close() {
+  Application& app = Application::Get();
+  if (modal_) {
+    if (modal_result_ == mrNone) modal_result_ = mrCancel;
+  } else if (app.MainForm() == this) {
+    app.Terminate();
+  } else {
+    Hide();
+  }
+}
+
+void Form::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+
+void Form::SetDefaultButton(Button* button) {
+  if (default_button_ && default_button_ != button) default_button_->SetDefaultLook(false);
+  default_button_ = button;
+  if (button) button->SetDefaultLook(true);
+}
+
+void Form::RemoveButton(Button* button) {
+  buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), button), buttons_.end());
+  if (default_button_ == button) default_button_ = nullptr;
+  if (cancel_button_ == button) cancel_button_ = nullptr;
+}
+
+void Form::ButtonFocusChanged(Button* button, bool focused) {
+  // A focused push button is the one Enter presses, and looks it; without a
+  // focused button the form's default button takes the look back.
+  if (focused) {
+    for (Button* b : buttons_) b->SetDefaultLook(b == button);
+  } else {
+    button->SetDefaultLook(false);
+    if (default_button_) default_button_->SetDefaultLook(true);
+  }
+}
+
+std::vector<HWND> Form::TabStops() const {
+  std::vector<HWND> stops;
+  for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(child);
+  }
+  return stops;
+}
+
+void Form::FocusFirstControl() {
+  std::vector<HWND> stops = TabStops();
+  if (!stops.empty()) SetFocus(stops.front());
+  else SetFocus(hwnd_);
+}
+
+void Form::MoveFocus(bool backwards) {
+  std::vector<HWND> stops = TabStops();
+  if (stops.empty()) return;
+  HWND focus = GetFocus();
+  auto it = std::find(stops.begin(), stops.end(), focus);
+  size_t next;
+  if (it == stops.end()) {
+    next = backwards ? stops.size() - 1 : 0;
+  } else {
+    size_t i = static_cast<size_t>(it - stops.begin());
+    next = backwards ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+  }
+  HWND target = stops[next];
+  if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
+  SetFocus(target);
+}
+
+bool ReflectCommand(WPARAM wp, LPARAM lp) {
+  if (!lp) return false;
+  Control* control = Control::FromHandle(reinterpret_cast<HWND>(lp));
+  if (!control) return false;
+  control->Command(HIWORD(wp));
+  return true;
+}
+
+LRESULT Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  Application& app = Application::Get();
+  switch (msg) {
+    case WM_COMMAND:
+      if (ReflectCommand(wp, lp)) return 0;
+      // From the dialog manager: Escape, or Enter with the default button.
+      if (LOWORD(wp) == IDCANCEL && cancel_button_) {
+        cancel_button_->Click();
+      } else if (LOWORD(wp) == IDOK && default_button_) {
+        default_button_->Click();
+      }
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_.get());
+    case DM_GETDEFID:
+      if (default_button_ && default_button_->Enabled()) {
+        return MAKELRESULT(GetDlgCtrlID(default_button_->Handle()), DC_HASDEFID);
+      }
+      return 0;
+    case WM_NEXTDLGCTL:
+      // A multi-line text box hands Tab to its parent as this message.
+      if (LOWORD(lp)) SetFocus(reinterpret_cast<HWND>(wp));
+      else MoveFocus(wp != 0);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_CLOSE) {
+        Close();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) last_focus_ = focus;
+      } else {
+        app.SetActiveForm(this);
+        if (last_focus_ && IsWindow(last_focus_) && IsWindowEnabled(last_focus_) && IsWindowVisible(last_focus_)) {
+          SetFocus(last_focus_);
+          return 0;
+        }
+      }
+      break;
+    case WM_SETCURSOR:
+      if (app.Busy()) {
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_GETMINMAXINFO:
+      if (lock_size_) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+        info->ptMinTrackSize = {window_size_.cx, window_size_.cy};
+        info->ptMaxTrackSize = {window_size_.cx, window_size_.cy};
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd_, msg, wp, lp);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, 0));
+  if (!form) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, 0, 0);
+    form->hwnd_ = nullptr;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  return form->OnMessage(msg, wp, lp);
+}

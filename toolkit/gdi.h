@@ -1,0 +1,87 @@
+// Guard objects for GDI handles and the fonts the toolkit uses.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+template <class Handle>
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(Handle h) : h_(h) {}
+  ~GdiObject() { Reset(); }
+  GdiObject(GdiObject&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  GdiObject& operator=(GdiObject&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, nullptr);
+    }
+    return *this;
+  }
+  Handle get() const { return h_; }
+  void Reset(Handle h = nullptr) {
+    if (h_) DeleteObject(h_);
+    h_ = h;
+  }
+
+ private:
+  Handle h_ = nullptr;
+};
+
+using FontHandle = GdiObject<HFONT>;
+using BitmapHandle = GdiObject<HBITMAP>;
+using BrushHandle = GdiObject<HBRUSH>;
+
+// Selects an object into a DC for one scope.
+class SelectGuard {
+ public:
+  SelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+  ~SelectGuard() { SelectObject(dc_, old_); }
+  SelectGuard(const SelectGuard&) = delete;
+  SelectGuard& operator=(const SelectGuard&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+class MemoryDC {
+ public:
+  explicit MemoryDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
+  ~MemoryDC() { DeleteDC(dc_); }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+class WindowDC {
+ public:
+  explicit WindowDC(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  ~WindowDC() { ReleaseDC(hwnd_, dc_); }
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+struct FontSpec {
+  std::string face = "MS Sans Serif";
+  int char_height = 11;  // pixels, without the internal leading
+  bool bold = false;
+};
+
+// The forms' font: "MS Sans Serif", 11 pixels, as the layouts assume.
+FontSpec FormFont();
+FontHandle CreateFontFrom(const FontSpec& spec);
+// The system's message font, for the boxes.
+FontHandle CreateMessageFont();
+// Extent of one line of text in a font.
+SIZE TextExtent(HFONT font, const std::string& text);
