@@ -1,5 +1,9 @@
 // The archive component: lists an archive's entries and hands extractions
 // to the extraction engine library, which it loads at run time.
+//
+// It is always attended and quiet: problems are reported through the host's
+// message box, passwords are asked through the host, and no progress or
+// trace reports are made. Folder-only entries are never listed.
 #pragma once
 
 #include <string>
@@ -26,6 +30,17 @@ class TZipMaster {
   void ExtractFiles();
   int ExtractedCount() const;
   void RequestCancel();  // asks the engine to stop at its next callback
+
+  const std::string& ZipFileName() const;
+  const std::string& DLLDirectory() const;
+  const std::string& ExtrBaseDir() const;
+  bool HasExtrOption(ExtrOption option) const;
+  // The names of the listed entries, as stored (UTF-8).
+  std::vector<std::string> EntryNames() const;
+  // The engine's last message during an extraction (its UNZ_ERR_* code and
+  // text); 0 and empty when it reported nothing.
+  int ErrCode() const;
+  const std::string& Message() const;
 
  private:
   struct Impl;

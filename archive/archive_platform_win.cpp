@@ -1,0 +1,114 @@
+#include "archive/archive_platform.h"
+
+#include <windows.h>
+
+namespace archive_platform {
+namespace {
+
+std::wstring ToWide(UINT code_page, const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string FromWide(UINT code_page, const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& ansi) { return ToWide(CP_ACP, ansi); }
+std::string Utf8(const std::wstring& wide) { return FromWide(CP_UTF8, wide); }
+
+std::wstring FullWide(const std::string& name) {
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return {};
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring out(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
+  if (got == 0 || got >= n) return {};
+  out.resize(got);
+  return out;
+}
+
+DWORD Attributes(const std::string& name) {
+  const std::wstring wide = Wide(name);
+  return wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+}
+
+std::string Folder(const std::string& file) {
+  const size_t cut = file.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : file.substr(0, cut);
+}
+
+class WinLibrary : public Library {
+ public:
+  explicit WinLibrary(HMODULE module) : module_(module) {}
+  ~WinLibrary() override { FreeLibrary(module_); }
+  void* Symbol(const char* name) override {
+    return reinterpret_cast<void*>(GetProcAddress(module_, name));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+}  // namespace
+
+bool IsFile(const std::string& name) {
+  const DWORD a = Attributes(name);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsFolder(const std::string& name) {
+  const DWORD a = Attributes(name);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string EngineText(const std::string& ansi) { return Utf8(Wide(ansi)); }
+
+std::string InstallerText(const std::string& utf8) { return FromWide(CP_ACP, ToWide(CP_UTF8, utf8)); }
+
+std::string EnginePath(const std::string& name) { return Utf8(FullWide(name)); }
+
+std::string CurrentFolder() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return {};
+  std::wstring out(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, out.data());
+  if (got == 0 || got >= n) return {};
+  out.resize(got);
+  return Utf8(out);
+}
+
+std::vector<std::string> FallbackEngineFolders() {
+  std::vector<std::string> folders;
+  char buf[MAX_PATH];
+  const DWORD exe = GetModuleFileNameA(nullptr, buf, MAX_PATH);
+  if (exe > 0 && exe < MAX_PATH) folders.push_back(Folder(std::string(buf, exe)));
+  const UINT sys = GetSystemDirectoryA(buf, MAX_PATH);
+  if (sys > 0 && sys < MAX_PATH) folders.emplace_back(buf, sys);
+  return folders;
+}
+
+std::unique_ptr<Library> LoadLibraryFile(const std::string& name) {
+  const std::wstring path = FullWide(name);
+  if (path.empty()) return nullptr;
+  // No "insert the disk" or "cannot find the file" box may stop the install.
+  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // With a full path the library's own dependencies are looked for beside it,
+  // not in the current directory.
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  SetErrorMode(previous);
+  if (!module) return nullptr;
+  return std::make_unique<WinLibrary>(module);
+}
+
+}  // namespace archive_platform

@@ -1,0 +1,52 @@
+// The archive component's reports, in its own words. "%s" stands for a
+// file or folder name, "%d" for a number; Format fills them in order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ZipMasterTexts {
+
+inline constexpr std::string_view ArchiveMissing = "The archive %s does not exist.";
+inline constexpr std::string_view ArchiveCannotOpen = "Unable to open the archive %s.";
+inline constexpr std::string_view ArchiveNotZip =
+    "%s is not a ZIP archive: it has no end of central directory record.";
+inline constexpr std::string_view ArchiveDamaged = "The archive %s is damaged (%s).";
+inline constexpr std::string_view ArchiveOutOfMemory = "Not enough memory to read the archive %s.";
+inline constexpr std::string_view ExtraDataInFront =
+    "The archive %s has %d bytes of extra data in front of it.";
+inline constexpr std::string_view ExtraDataBehind =
+    "The archive %s has %d bytes of extra data behind it.";
+
+inline constexpr std::string_view EngineNotFound =
+    "Unable to find the extraction engine %s in %s, in the program's folder or in the system folder.";
+inline constexpr std::string_view EngineLoadFailed = "Unable to load the extraction engine %s.";
+inline constexpr std::string_view EntryPointMissing =
+    "The extraction engine %s has no entry point %s.";
+inline constexpr std::string_view EngineVersionUnknown =
+    "The extraction engine %s has version %d, which this program does not know. Nothing was extracted.";
+inline constexpr std::string_view EngineVersionMissing =
+    "The extraction engine %s cannot tell its version. Nothing was extracted.";
+inline constexpr std::string_view ExtractionFailed = "The extraction from the archive %s failed.";
+
+inline constexpr std::string_view PasswordPrompt = "Enter the password for %s";
+
+// Fills each "%s" or "%d" with the next argument, as text.
+template <typename... Args>
+std::string Format(std::string_view pattern, const Args&... args) {
+  const std::string values[] = {std::string(args)...};
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd') &&
+        next < sizeof...(Args)) {
+      out += values[next++];
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace ZipMasterTexts
