@@ -1,0 +1,23 @@
+// The texts that the install itself shows in the status line and in
+// message boxes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace InstallTexts {
+
+inline constexpr std::string_view Installing = "Installing components...";
+inline constexpr std::string_view NoFilesInZip = "Error - no files in the Zip file";
+// Followed by the number of extracted files.
+inline constexpr std::string_view InstallFinished = "Install finished --> Files extracted: ";
+
+// The texture folder cannot be made: the box names it, the status line in short.
+inline std::string CantCreateFolderBox(const std::string& folder) {
+  return "Error: Cant create Folder : " + folder + " !!!";
+}
+inline std::string CantCreateFolderStatus(const std::string& folder) {
+  return "Error-Cant create Folder: " + folder + " !";
+}
+
+}  // namespace InstallTexts
