@@ -40,3 +40,12 @@ using IniFileFactory = std::function<std::unique_ptr<TIniFile>(const std::string
 std::unique_ptr<TIniFile> OpenIniFile(const std::string& file_name);
 // Our own reader and writer, on every platform (held against the profile functions).
 std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name);
+#ifdef _WIN32
+// The profile functions GetPrivateProfileStringA and WritePrivateProfileStringA.
+std::unique_ptr<TIniFile> OpenProfileIniFile(const std::string& file_name);
+#endif
+
+// True when the file begins with the UTF-8 byte-order mark. Windows' profile
+// functions take the mark for part of the first line, so a section header
+// there is invisible to them.
+bool StartsWithUtf8Mark(const std::string& file_name);

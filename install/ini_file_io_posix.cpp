@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "install/ini_file_io.h"
+
+namespace ini {
+
+namespace {
+
+// The installer's names use Windows separators.
+std::string Native(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // a full disk shows as a short write
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileBytes ReadFileBytes(const std::string& name, size_t limit) {
+  FileBytes out;
+  Descriptor fd(open(Native(name).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    out.status = errno == ENOENT || errno == ENOTDIR ? FileBytes::Missing : FileBytes::Unreadable;
+    return out;
+  }
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    out.status = FileBytes::Unreadable;
+    return out;
+  }
+  out.bytes.reserve(std::min<size_t>(limit, static_cast<size_t>(st.st_size)));
+  char buffer[65536];
+  while (out.bytes.size() < limit) {
+    const ssize_t n = read(fd.get(), buffer, std::min(sizeof buffer, limit - out.bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.bytes.clear();
+      out.status = FileBytes::Unreadable;
+      return out;
+    }
+    if (n == 0) break;
+    out.bytes.append(buffer, static_cast<size_t>(n));
+  }
+  out.status = FileBytes::Ok;
+  return out;
+}
+
+bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
+  const std::string path = Native(name);
+  mode_t mode = 0666 & ~0022;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    // A read-only file stays untouched, as the profile functions leave it,
+    // even for a user (root) whom the system would let write it.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::vector<char> temp(path.begin(), path.end());
+  const std::string suffix = ".XXXXXX";
+  temp.insert(temp.end(), suffix.begin(), suffix.end());
+  temp.push_back('\0');
+
+  Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  const bool written = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
+  if (!fd.Close() || !written || rename(temp.data(), path.c_str()) != 0) {
+    unlink(temp.data());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder's entry.
+  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) fsync(dir.get());
+  return true;
+}
+
+}  // namespace ini
