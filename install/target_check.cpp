@@ -1,0 +1,62 @@
+#include "install/target_check.h"
+
+#include <string>
+
+#include "install/file_tests.h"
+#include "install/profile.h"
+#include "install/target_check_texts.h"
+
+namespace {
+
+namespace texts = target_check_texts;
+namespace profile = InstallerProfile;
+
+void Fail(WindowSide& ui, std::string_view message, std::string_view status) {
+  ui.ShowMessage(std::string(message));
+  ui.SetStatus(std::string(status));
+  ui.DisableInstall();
+}
+
+// The first free number; on the way, the last section holding this
+// variation, which the user may choose to overwrite instead.
+void SelectSlot(WindowSide& ui, TIniFile& ini, InstallState& state) {
+  int32_t n = 0;
+  int32_t match = 0;
+  for (;;) {
+    ++n;
+    const std::string section = std::string(profile::SectionPrefix) + std::to_string(n);
+    if (ini.ReadString(section, std::string(profile::VariationKey), "") == profile::VariationName) match = n;
+    if (!ini.SectionExists(section)) break;
+  }
+  if (match != 0 && ui.Confirm(std::string(texts::OverwriteQuestion)) == ModalAnswer::Yes) {
+    n = match;
+    state.OverwriteExisting = 1;
+  }
+  state.VariationIndex = n;
+}
+
+}  // namespace
+
+void TargetCheck(WindowSide& ui, const IniFileFactory& open_ini, InstallState& state) {
+  state.OverwriteExisting = 0;
+  if (!FolderExists(std::string(profile::DataDir))) {
+    Fail(ui, texts::NoDataFolder.message, texts::NoDataFolder.status);
+    return;
+  }
+  const std::string config_file(profile::ConfigFile);
+  if (!FileExists(config_file)) {
+    Fail(ui, texts::NoConfigFile.message, texts::NoConfigFile.status);
+    return;
+  }
+  if (StartsWithUtf8Mark(config_file)) {
+    Fail(ui, texts::Utf8MarkedConfigFile.message, texts::Utf8MarkedConfigFile.status);
+    return;
+  }
+  const std::unique_ptr<TIniFile> ini = open_ini(config_file);
+  const std::string found = ini->ReadString(std::string(profile::ReferenceSection), std::string(profile::TypeKey), "");
+  if (found != profile::AircraftType) {
+    Fail(ui, texts::WrongTypeMessage(found), texts::WrongTypeStatus);
+    return;
+  }
+  SelectSlot(ui, *ini, state);
+}

@@ -1,0 +1,36 @@
+// What the target check shows: the message box and status line texts of
+// its failures, and the overwrite question.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace target_check_texts {
+
+struct Failure {
+  std::string_view message;  // the message box
+  std::string_view status;   // Label2
+};
+
+inline constexpr Failure NoDataFolder{"Error: Cant find Folder : ...\\orx-qal-data !!!",
+                                      "Error-Cant find Folder: ...\\orx-qal-data !"};
+inline constexpr Failure NoConfigFile{"Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!"};
+// The profile functions of Windows read the mark as part of the first line,
+// hiding the section there; the installer could then add a second one.
+inline constexpr Failure Utf8MarkedConfigFile{
+    "Error: Aircraft.cfg starts with a UTF-8 byte-order mark, which Windows cannot read !!!\n"
+    "Save it as ANSI text (without the mark) and start the installer again.",
+    "Error-Aircraft.cfg is saved as UTF-8 !"};
+// The message is joined around the value found; see WrongTypeMessage.
+inline constexpr std::string_view WrongTypeStatus = "Error-Wrong Aircraft.cfg file !!!";
+
+inline std::string WrongTypeMessage(std::string_view found) {
+  std::string text = "Error: Wrong Aircraft.cfg file (need ";
+  text.append("\"").append("Orvex").append("\"").append(" but found ");
+  text.append("\"").append(found).append("\"").append(" !)");
+  return text;
+}
+
+inline constexpr std::string_view OverwriteQuestion = "This variation is already installed (Quell Air Lines)! Overwrite it?";
+
+}  // namespace target_check_texts
