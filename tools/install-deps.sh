@@ -13,6 +13,7 @@ packages=(
   libz-mingw-w64-dev zlib1g-dev
   libgtest-dev googletest
   wine wine32:i386
+  fonts-wine  # Wine's own fonts: "MS Sans Serif" for the layouts, Marlett for the title-bar buttons
   xvfb xauth
   # fuzzing and sanitizers of the native build
   clang libclang-rt-14-dev

@@ -1,0 +1,70 @@
+#include "ui/welcm.h"
+
+#include <iterator>
+#include <string>
+
+#include "toolkit/application.h"
+#include "ui/MainForm.h"
+#include "ui/welcome_texts.h"
+
+TForm2* Form2 = nullptr;
+
+namespace {
+namespace texts = WelcomeTexts;
+
+FormArgs WindowArgs() {
+  FormArgs args;
+  args.caption = texts::Caption;
+  args.client_width = 473;
+  args.client_height = 241;
+  args.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+  args.lock_size = true;
+  return args;
+}
+
+ControlArgs At(HWND parent, Box bounds, std::string text = {}) {
+  ControlArgs args;
+  args.parent = parent;
+  args.bounds = bounds;
+  args.text = std::move(text);
+  return args;
+}
+
+std::string WelcomeText() {
+  std::string text;
+  for (size_t i = 0; i < std::size(texts::Lines); ++i) {
+    if (i > 0) text += "\r\n";
+    text += texts::Lines[i];
+  }
+  return text;
+}
+}  // namespace
+
+TForm2::TForm2()
+    : Form(WindowArgs()),
+      Image1(PictureArgs{.control = At(Handle(), {0, 0, 103, 84}), .auto_size = true}),
+      Image2(PictureArgs{.control = At(Handle(), {120, 16, 32, 32}), .auto_size = true}),
+      Memo1(TextBoxArgs{.control = At(Handle(), {168, 0, 297, 193}, WelcomeText()),
+                        .multi_line = true,
+                        .read_only = true,
+                        .border = false,
+                        .vertical_scroll = true,
+                        .want_return = true}),
+      Bevel1(BevelArgs{.control = At(Handle(), {0, 200, 473, 17}), .shape = BevelShape::TopLine}),
+      Button1(ButtonArgs{.control = At(Handle(), {392, 216, 75, 25}, texts::Cancel)}),
+      Button2(ButtonArgs{.control = At(Handle(), {304, 216, 75, 25}, texts::Next)}) {
+  Image2.SetIcon(Application::Get().Icon());
+  SetDefaultButton(&Button2);
+  Button1.OnClick = [this] { Button1Click(); };
+  Button2.OnClick = [this] { Button2Click(); };
+}
+
+void TForm2::Button1Click() {
+  Close();
+  Form1->Close();
+}
+
+void TForm2::Button2Click() {
+  Form1->Image23.AssignPicture(Image2);
+  Close();
+}
