@@ -40,16 +40,26 @@ class NullSink final : public EntrySink {
   bool Write(const uint8_t*, size_t) override { return true; }
 };
 
-// Deletes the temporary file unless it was renamed into place.
-class TempFileGuard {
+// The temporary file of one entry: closed and deleted unless it was renamed
+// into place. Closed first, since Windows does not delete an open file.
+class TempFile {
  public:
-  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
-  ~TempFileGuard() {
+  TempFile(std::unique_ptr<OutputFile> file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  ~TempFile() {
+    file_.reset();
     if (!path_.empty()) RemoveFile(path_);
+  }
+  OutputFile& file() { return *file_; }
+  const std::string& path() const { return path_; }
+  bool Close() {
+    bool closed = file_->Close();
+    file_.reset();
+    return closed;
   }
   void Release() { path_.clear(); }
 
  private:
+  std::unique_ptr<OutputFile> file_;
   std::string path_;
 };
 
@@ -293,19 +303,17 @@ bool Extraction::Write(const DirectoryEntry& entry, const EntryData& data, Tradi
     Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be created");
     return false;
   }
-  TempFileGuard guard(temp);
-  FileSink sink(*file);
+  TempFile out(std::move(file), temp);
+  FileSink sink(out.file());
   if (!Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress))) return false;
   int64_t when = entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
-  if (when) file->SetModifiedTime(when);  // a file without its time is still the right file
-  bool closed = file->Close();
-  file.reset();
-  if (!closed || !RenameOver(temp, target)) {
+  if (when) out.file().SetModifiedTime(when);  // a file without its time is still the right file
+  if (!out.Close() || !RenameOver(temp, target)) {
     Message(UNZ_ERR_WRITE, "Cannot write \"" + target + "\"", &entry);
     Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
     return false;
   }
-  guard.Release();
+  out.Release();
   return true;
 }
 

@@ -1,0 +1,378 @@
+// The fixture table: each archive extracted through the engine library as
+// the archive component loads it, with the files expected on disk and the
+// events expected through the callback (progress left out; it has its own
+// test).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/engine_library.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, Bytes>;
+
+const char* MessageName(int32_t code) {
+  switch (code) {
+    case UNZ_ERR_OPEN: return "open";
+    case UNZ_ERR_FORMAT: return "format";
+    case UNZ_ERR_WRITE: return "write";
+    case UNZ_ERR_MEMORY: return "memory";
+    case UNZ_ERR_REQUEST: return "request";
+    case UNZ_ERR_BASE_DIR: return "base-dir";
+    case UNZ_ERR_EXTRA_DATA: return "extra-data";
+    case UNZ_ERR_DAMAGED: return "damaged";
+    default: return "?";
+  }
+}
+
+const char* SkipName(int32_t code) {
+  switch (code) {
+    case UNZ_SKIP_EXISTS: return "exists";
+    case UNZ_SKIP_UNSAFE_NAME: return "unsafe";
+    case UNZ_SKIP_METHOD: return "method";
+    case UNZ_SKIP_PASSWORD: return "password";
+    case UNZ_SKIP_DAMAGED: return "damaged";
+    case UNZ_SKIP_WRITE: return "write";
+    default: return "?";
+  }
+}
+
+// Records the events and gives the answers a row asks for.
+struct Recorder {
+  std::vector<std::string> passwords;  // typed in order; afterwards none is given
+  bool overwrite_yes = false;
+  std::function<int32_t(const UnzCallbackInfo&)> on_progress;
+  size_t next_password = 0;
+  std::vector<std::string> events;
+  std::vector<UnzCallbackInfo> progress;
+  bool texts_present = true;
+
+  static int32_t UNZ_API Callback(UnzCallbackInfo* info, void* context) {
+    return static_cast<Recorder*>(context)->Handle(*info);
+  }
+
+  int32_t Handle(UnzCallbackInfo& info) {
+    std::string entry = info.entry_name ? info.entry_name : "";
+    switch (info.event) {
+      case UNZ_EV_PROGRESS:
+        progress.push_back(info);
+        return on_progress ? on_progress(info) : UNZ_CONTINUE;
+      case UNZ_EV_MESSAGE:
+        events.push_back(std::string("message ") + MessageName(info.code));
+        texts_present = texts_present && info.text && *info.text;
+        break;
+      case UNZ_EV_SKIPPED:
+        events.push_back(std::string("skipped ") + SkipName(info.code) + " " + entry);
+        texts_present = texts_present && info.text && *info.text;
+        break;
+      case UNZ_EV_CRC_ERROR:
+        events.push_back("crc " + entry);
+        break;
+      case UNZ_EV_OVERWRITE:
+        events.push_back("overwrite " + entry);
+        if (overwrite_yes) info.answer = UNZ_ANSWER_YES;
+        break;
+      case UNZ_EV_COMMENT:
+        events.push_back(std::string("comment ") + info.text);
+        break;
+      case UNZ_EV_PASSWORD:
+        events.push_back("password " + std::to_string(info.attempt) + " " + entry);
+        if (next_password < passwords.size()) {
+          const std::string& typed = passwords[next_password++];
+          std::strncpy(info.password, typed.c_str(), info.password_capacity - 1);
+          info.answer = UNZ_ANSWER_YES;
+        }
+        break;
+      default:
+        events.push_back("unknown event " + std::to_string(info.event));
+    }
+    return UNZ_CONTINUE;
+  }
+};
+
+struct Outcome {
+  int32_t count = 0;
+  Recorder recorder;
+  Files files;
+};
+
+struct Request {
+  std::string fixture;
+  uint32_t options = UNZ_OPT_OVERWRITE;
+  std::vector<std::string> fspecs;
+  const char* password = nullptr;          // given in advance
+  std::vector<std::string> typed;          // answers to password requests
+  bool overwrite_yes = false;
+  Files before;                            // in the base folder beforehand
+  std::function<void(Bytes&)> corrupt;
+};
+
+Outcome ExtractFixture(const std::string& test, const Request& r, Recorder recorder = {}) {
+  fs::path scratch = Scratch(test);
+  fs::path out = scratch / "out";
+  fs::create_directories(out);
+  for (const auto& [name, content] : r.before) WriteAll(out / FromUtf8(name), content);
+  Bytes archive = Fixture(r.fixture);
+  if (r.corrupt) r.corrupt(archive);
+  WriteAll(scratch / "archive.zip", archive);
+
+  std::string archive_path = Utf8(scratch / "archive.zip"), base = Utf8(out);
+  std::vector<const char*> specs;
+  for (const std::string& s : r.fspecs) specs.push_back(s.c_str());
+  Outcome run;
+  run.recorder = std::move(recorder);
+  run.recorder.passwords = r.typed;
+  run.recorder.overwrite_yes = r.overwrite_yes;
+  UnzRequest request = {};
+  request.size = sizeof request;
+  request.version = UNZ_REQUEST_VERSION;
+  request.archive_path = archive_path.c_str();
+  request.fspecs = specs.data();
+  request.fspec_count = static_cast<uint32_t>(specs.size());
+  request.options = r.options;
+  request.callback = &Recorder::Callback;
+  request.context = &run.recorder;
+  request.base_dir = base.c_str();
+  request.password = r.password;
+  run.count = Engine().exec(&request);
+  run.files = Tree(out);
+  // Nothing lands beside the base folder.
+  EXPECT_EQ(Tree(scratch).size(), run.files.size() + 2) << "files outside the base folder";
+  return run;
+}
+
+struct Row {
+  const char* name;
+  Request request;
+  int32_t count;
+  Files files;
+  std::vector<std::string> events;
+};
+
+// Corruptions of deflated.zip, whose first entry is deflated.txt.
+void FlipCentralCrc(Bytes& z) { z[CentralHeader(z, 0) + 16] ^= 0x01; }  // CRC-32, lowest byte
+void ShortenCompressed(Bytes& z) { Put32(z, CentralHeader(z, 0) + 20, 20); }  // compressed size
+void ShrinkDeclaredSize(Bytes& z) {  // uncompressed size, in both headers
+  Put32(z, CentralHeader(z, 0) + 24, 1000);
+  Put32(z, LocalHeader(z, 0) + 22, 1000);
+}
+void BreakDeflateBlock(Bytes& z) { z[EntryData(z, 0)] |= 0x06; }  // block type 3 is invalid (RFC 1951 3.2.3)
+void RenameLocal(Bytes& z) { z[LocalHeader(z, 0) + 30] = 'D'; }     // first byte of the local name
+void CutInHalf(Bytes& z) { z.resize(z.size() / 2); }
+
+const std::vector<std::string> kUnsafeSkips = {
+    "skipped unsafe .", "skipped unsafe ..", "skipped unsafe dir/..", "skipped unsafe a:b.txt",
+    "skipped unsafe con", "skipped unsafe CON.txt", "skipped unsafe nul .txt", "skipped unsafe lpt9",
+    "skipped unsafe COM1.dat", "skipped unsafe conin$", "skipped unsafe CONOUT$.x", "skipped unsafe trail.",
+    "skipped unsafe trail ", "skipped unsafe what?.txt", "skipped unsafe pipe|x", "skipped unsafe tab\tx"};
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Row kRows[] = {
+    {"Stored", {"stored.zip"}, 1, {{"stored.txt", kStored}}, {}},
+    {"Deflated", {"deflated.zip"}, 2, {{"deflated.txt", kDeflated}, {"small.txt", kSmall}}, {}},
+    {"EmptyArchive", {"empty.zip"}, 0, {}, {}},
+    {"FoldersOnly", {"folders.zip"}, 0, {}, {}},
+    {"FoldersOnlyWithDirNames", {"folders.zip", UNZ_OPT_DIR_NAMES}, 0, {{"textures/", ""}, {"textures/night/", ""}}, {}},
+    {"Comment", {"comment.zip"}, 1, {{"stored.txt", kStored}}, {"comment livery archive \xc3\xa9t\xc3\xa9"}},
+    {"PrefixData", {"prefix.zip"}, 1, {{"stored.txt", kStored}}, {"message extra-data"}},
+    {"TrailingData", {"trailing.zip"}, 1, {{"stored.txt", kStored}}, {"message extra-data"}},
+    {"DataDescriptor", {"descriptor.zip"}, 1, {{"descriptor.txt", kDeflated}}, {}},
+    {"DataDescriptorWithoutSignature", {"descriptor-nosig.zip"}, 1, {{"descriptor.txt", kDeflated}}, {}},
+    {"Zip64", {"zip64.zip"}, 2, {{"zip64-a.txt", kDeflated}, {"zip64-b.txt", kStored}}, {}},
+    {"Utf8Name", {"utf8.zip"}, 1, {{"Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac.txt", kSmall}}, {}},
+    {"Cp437Name", {"cp437.zip"}, 1, {{"Gr\xc3\xb6\xc3\x9f" "e.txt", kSmall}}, {}},
+    {"EncryptedPasswordAskedOnce",
+     {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {"swordfish"}},
+     2, {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
+     {"password 1 secret-stored.txt"}},
+    {"EncryptedPasswordGivenInAdvance",
+     {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, "swordfish"},
+     2, {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}}, {}},
+    {"EncryptedWrongThenRight",
+     {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, "wrong", {"nope", "swordfish"}},
+     2, {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
+     {"password 1 secret-stored.txt", "password 2 secret-stored.txt"}},
+    {"EncryptedWrongPasswordsBounded",
+     {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {"wrong1", "wrong2", "wrong3", "wrong4"}},
+     0, {},
+     {"password 1 secret-stored.txt", "password 2 secret-stored.txt", "password 3 secret-stored.txt",
+      "skipped password secret-stored.txt", "password 1 secret.txt", "password 2 secret.txt",
+      "skipped password secret.txt"}},
+    {"EncryptedNoPassword",
+     {"encrypted.zip"},
+     0, {},
+     {"password 1 secret-stored.txt", "skipped password secret-stored.txt", "password 1 secret.txt",
+      "skipped password secret.txt"}},
+    {"UnsupportedMethods", {"methods.zip"}, 1, {{"stored.txt", kStored}},
+     {"skipped method bzip2.txt", "skipped method lzma.txt"}},
+    {"UnsafeNamesBare", {"unsafe.zip"}, 4,
+     {{"escape.txt", kSmall}, {"rooted.txt", kSmall}, {"drive.txt", kSmall}, {"ok.txt", kSmall}}, kUnsafeSkips},
+    {"UnsafeNamesWithDirNames", {"unsafe.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE}, 1, {{"ok.txt", kSmall}},
+     Plus(kUnsafeSkips, {"skipped unsafe ../escape.txt", "skipped unsafe /abs/rooted.txt",
+                         "skipped unsafe C:/drive.txt"})},
+    {"SameBareNameReplaced", {"same-name.zip"}, 2, {{"texture.bmp", "night\n"}}, {}},
+    {"SameBareNameKeptByDefault", {"same-name.zip", 0}, 1, {{"texture.bmp", "day\n"}},
+     {"overwrite night/texture.bmp", "skipped exists night/texture.bmp"}},
+    {"SameBareNameOverwriteAnsweredYes",
+     {"same-name.zip", 0, {}, nullptr, {}, true}, 2, {{"texture.bmp", "night\n"}},
+     {"overwrite night/texture.bmp"}},
+    {"ExistingFileKept",
+     {"stored.zip", 0, {}, nullptr, {}, false, {{"stored.txt", "old"}}}, 0, {{"stored.txt", "old"}},
+     {"overwrite stored.txt", "skipped exists stored.txt"}},
+    {"ExistingFileReplaced",
+     {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {{"stored.txt", "old"}, {"other.txt", "stays"}}},
+     1, {{"stored.txt", kStored}, {"other.txt", "stays"}}, {}},
+    {"NestedBare", {"nested.zip"}, 3, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}}, {}},
+    {"NestedWithDirNames", {"nested.zip", UNZ_OPT_DIR_NAMES}, 3,
+     {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"textures/sub/", ""}, {"textures/sub/b.bmp", "b\n"},
+      {"texture.cfg", "cfg\n"}}, {}},
+    {"SpecMatchesWithoutCase", {"nested.zip", UNZ_OPT_OVERWRITE, {"*.BMP"}}, 2, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}}, {}},
+    {"SpecWithFolder", {"nested.zip", UNZ_OPT_OVERWRITE, {"textures/s?b/*"}}, 1, {{"b.bmp", "b\n"}}, {}},
+    {"StarDotStarSelectsEveryFile", {"nested.zip", UNZ_OPT_OVERWRITE, {"*.*"}}, 3,
+     {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}}, {}},
+    {"TestWritesNothing", {"deflated.zip", UNZ_OPT_TEST}, 2, {}, {}},
+    {"CorruptedCrcKeepsGoodFile",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {{"deflated.txt", "good"}}, FlipCentralCrc},
+     1, {{"deflated.txt", "good"}, {"small.txt", kSmall}},
+     {"crc deflated.txt", "message damaged", "skipped damaged deflated.txt"}},
+    {"TruncatedData", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, ShortenCompressed},
+     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
+    {"InflatesBeyondDeclaredSize", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, ShrinkDeclaredSize},
+     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
+    {"DamagedDeflateStream", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, BreakDeflateBlock},
+     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
+    {"LocalHeaderDisagrees", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RenameLocal},
+     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
+    {"TruncatedArchive", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutInHalf},
+     0, {}, {"message format"}},
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class FixtureTable : public testing::TestWithParam<Row> {};
+
+TEST_P(FixtureTable, ExtractsAsExpected) {
+  const Row& row = GetParam();
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  Outcome run = ExtractFixture(row.name, row.request);
+  EXPECT_EQ(run.count, row.count);
+  EXPECT_EQ(run.files, row.files);
+  EXPECT_EQ(run.recorder.events, row.events);
+  EXPECT_TRUE(run.recorder.texts_present) << "a message or skip without its text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, FixtureTable, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST(EngineLibrary, ExportsBothEntryPointsByPlainName) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  ASSERT_NE(Engine().version, nullptr);
+  EXPECT_EQ(Engine().version(), UNZ_ENGINE_VERSION);
+}
+
+TEST(EngineLibrary, RefusesMalformedRequests) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  std::string path = Utf8(fs::path(ORX_ENGINE_FIXTURES) / "stored.zip");
+  UnzRequest good = {};
+  good.size = sizeof good;
+  good.version = UNZ_REQUEST_VERSION;
+  good.archive_path = path.c_str();
+  good.options = UNZ_OPT_TEST;
+
+  EXPECT_EQ(Engine().exec(nullptr), -1);
+  UnzRequest r = good;
+  r.size = sizeof r - 4;
+  EXPECT_EQ(Engine().exec(&r), -1) << "short size";
+  r = good;
+  r.version = UNZ_REQUEST_VERSION + 1;
+  EXPECT_EQ(Engine().exec(&r), -1) << "unknown version";
+  r = good;
+  r.archive_path = nullptr;
+  EXPECT_EQ(Engine().exec(&r), -1) << "no archive";
+  EXPECT_EQ(Engine().exec(&good), 1) << "without a callback every question has its default";
+}
+
+TEST(EngineLibrary, ReportsMissingArchiveAndBaseFolder) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  fs::path scratch = Scratch("MissingArchiveAndBase");
+  std::string missing = Utf8(scratch / "missing.zip"), base = Utf8(scratch);
+  std::string archive = Utf8(fs::path(ORX_ENGINE_FIXTURES) / "stored.zip"), no_base = Utf8(scratch / "nowhere");
+  WriteAll(scratch / "not-a-zip.zip", "This is plain text, not an archive.\n");
+  std::string not_zip = Utf8(scratch / "not-a-zip.zip");
+  struct Case {
+    const std::string& archive;
+    const std::string& base;
+    const char* event;
+  } cases[] = {{missing, base, "message open"}, {archive, no_base, "message base-dir"}, {not_zip, base, "message format"}};
+  for (const Case& c : cases) {
+    Recorder recorder;
+    UnzRequest r = {};
+    r.size = sizeof r;
+    r.version = UNZ_REQUEST_VERSION;
+    r.archive_path = c.archive.c_str();
+    r.base_dir = c.base.c_str();
+    r.callback = &Recorder::Callback;
+    r.context = &recorder;
+    EXPECT_EQ(Engine().exec(&r), 0) << c.event;
+    EXPECT_EQ(recorder.events, std::vector<std::string>{c.event});
+  }
+}
+
+TEST(EngineProgress, ReportsEachEntryFromZeroToItsSize) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  Outcome run = ExtractFixture("Progress", {"deflated.zip"});
+  ASSERT_GE(run.recorder.progress.size(), 4u);
+  const UnzCallbackInfo& first = run.recorder.progress.front();
+  const UnzCallbackInfo& last = run.recorder.progress.back();
+  EXPECT_EQ(first.entry_index, 0u);
+  EXPECT_EQ(first.entry_count, 2u);
+  EXPECT_EQ(first.bytes_done, 0u);
+  EXPECT_EQ(first.bytes_total, kDeflated.size());
+  EXPECT_EQ(last.entry_index, 1u);
+  EXPECT_EQ(last.bytes_done, kSmall.size());
+  EXPECT_EQ(last.bytes_total, kSmall.size());
+}
+
+TEST(EngineProgress, StopEndsTheRequestAfterTheCurrentEntry) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  Recorder recorder;
+  recorder.on_progress = [](const UnzCallbackInfo& info) { return info.bytes_done > 0 ? UNZ_STOP : UNZ_CONTINUE; };
+  Outcome run = ExtractFixture("Stop", {"deflated.zip"}, std::move(recorder));
+  EXPECT_EQ(run.count, 1);
+  EXPECT_EQ(run.files, (Files{{"deflated.txt", kDeflated}}));
+}
+
+TEST(EngineTimes, FileGetsTheEntrysModificationTime) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  Outcome run = ExtractFixture("Times", {"stored.zip"});
+  ASSERT_EQ(run.count, 1);
+  // make_fixtures.py stores 2024-05-17 10:30:44, a local time (MS-DOS format).
+  std::tm local = {};
+  local.tm_year = 2024 - 1900;
+  local.tm_mon = 4;
+  local.tm_mday = 17;
+  local.tm_hour = 10;
+  local.tm_min = 30;
+  local.tm_sec = 44;
+  local.tm_isdst = -1;
+  auto expected = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  fs::file_time_type written = fs::last_write_time(fs::path("engine-scratch") / "Times" / "out" / "stored.txt");
+  auto actual = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                     written - fs::file_time_type::clock::now());
+  EXPECT_LE(std::chrono::abs(actual - expected), std::chrono::seconds(2));
+}
+
+}  // namespace
