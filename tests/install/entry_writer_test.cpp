@@ -6,7 +6,14 @@
 #include <vector>
 
 #include "install/profile.h"
+#include "tests/install/config_test_support.h"
 #include "tests/support/recording_window_side.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -132,6 +139,113 @@ TEST(EntryWriter, ARefusedWriteStopsThereReleasesAndTravelsOn) {
     EXPECT_EQ(run.ui.status, "Installing components...");
     EXPECT_FALSE(run.ui.install_enabled);
     EXPECT_EQ(run.state.TextureDir, ".\\texture.3");
+  }
+}
+
+// Over the real configuration file, through every backend of the build.
+
+using config_test::ReadBytes;
+using config_test::ScratchFolder;
+using config_test::WriteBytes;
+
+const std::string kAircraftCfg =
+    "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\ntexture=\r\n\r\n"
+    "[fltsim.1]\r\ntitle=Other livery\r\ntexture=1\r\n\r\n"
+    "[fltsim.2]\r\ntitle=Old Quell\r\ntexture=7\r\nvisual_damage=1\r\nui_variation=Quell Air Lines\r\n\r\n"
+    "[General]\r\nperformance=fast\r\n";
+
+// The file refuses every write while this lives: no write bits (which our
+// backend heeds) and, on Windows, a handle that shares no writing (which the
+// profile functions meet even where the system would let them write).
+class ReadOnly {
+ public:
+  explicit ReadOnly(const std::string& name) : name_(name) {
+#ifdef _WIN32
+    SetFileAttributesA(name_.c_str(), FILE_ATTRIBUTE_READONLY);
+    handle_ = CreateFileA(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+#else
+    chmod(name_.c_str(), 0444);
+#endif
+  }
+  ~ReadOnly() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    SetFileAttributesA(name_.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    chmod(name_.c_str(), 0644);
+#endif
+  }
+
+ private:
+  std::string name_;
+#ifdef _WIN32
+  HANDLE handle_;
+#endif
+};
+
+// The values as the backend reads them back.
+std::vector<std::string> ReadSection(TIniFile& ini, const std::string& section, const std::vector<std::string>& keys) {
+  std::vector<std::string> values;
+  for (const auto& k : keys) values.push_back(ini.ReadString(section, k, "(none)"));
+  return values;
+}
+
+const std::vector<std::string> kKeys = {"title", "sim", "model", "panel", "sound", "texture", "kb_checklists",
+                                        "kb_reference", "ui_manufacturer", "ui_type", "ui_variation", "atc_heavy",
+                                        "atc_id", "atc_airline", "atc_flight_number"};
+std::vector<std::string> Values(const std::string& n) {
+  return {"Keswin Orvex Quell Air Lines", "Orvex", "", "", "", n, "", "", "Keswin", "Orvex", "Quell Air Lines",
+          "0", "KR58106", "QUELL", "106"};
+}
+
+TEST(EntryWriter, WritesTheSectionIntoTheFile) {
+  struct Case {
+    const char* name;
+    int index;
+  } cases[] = {{"new install", 3}, {"overwrite of section 2", 2}};
+  for (const auto& backend : config_test::Backends()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(backend.name) + ": " + c.name);
+      ScratchFolder folder;
+      WriteBytes(folder.path() / "Aircraft.cfg", kAircraftCfg);
+      WriterRun run(c.index);
+      WriteVariationEntry(run.ui, backend.open, run.state);
+
+      auto ini = backend.open(".\\Aircraft.cfg");
+      const std::string s = "fltsim." + std::to_string(c.index);
+      EXPECT_EQ(ReadSection(*ini, s, kKeys), Values(std::to_string(c.index)));
+      EXPECT_EQ(ini->ReadString(s, "description", ""), InstallerProfile::DescriptionText);
+      EXPECT_EQ(ini->ReadString("fltsim.2", "visual_damage", ""), "1");  // a key of its own stays
+      EXPECT_EQ(ini->ReadString("fltsim.1", "title", ""), "Other livery");
+      EXPECT_EQ(ini->ReadString("General", "performance", ""), "fast");
+      // The empty values are there, with nothing after the equals sign.
+      const std::string bytes = ReadBytes(folder.path() / "Aircraft.cfg");
+      for (const char* key : {"model", "panel", "sound", "kb_checklists", "kb_reference"})
+        EXPECT_NE(bytes.find(std::string("\n") + key + "=\r\n"), std::string::npos) << key;
+      EXPECT_EQ(run.ui.progress, 36);
+    }
+  }
+}
+
+TEST(EntryWriter, AReadOnlyFileIsLeftAsItWas) {
+  for (const auto& backend : config_test::Backends()) {
+    SCOPED_TRACE(backend.name);
+    ScratchFolder folder;
+    WriteBytes(folder.path() / "Aircraft.cfg", kAircraftCfg);
+    WriterRun run(3);
+    {
+      ReadOnly guard("Aircraft.cfg");
+      try {
+        WriteVariationEntry(run.ui, backend.open, run.state);
+        ADD_FAILURE() << "no exception";
+      } catch (const EIniFileException& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to .\\Aircraft.cfg");
+      }
+    }
+    EXPECT_EQ(ReadBytes(folder.path() / "Aircraft.cfg"), kAircraftCfg);
+    EXPECT_EQ(run.ui.progress, 0);
+    EXPECT_EQ(run.ui.status, "Installing components...");
+    EXPECT_FALSE(run.ui.install_enabled);
   }
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "install/entry_writer.h"
+#include "install/target_check.h"
 #include "tests/archive/aircraft_folder.h"
 #include "tests/support/recording_window_side.h"
 
@@ -200,6 +203,31 @@ TEST(ExtractionStep, AFailureLeavesAfterTheFinalSettings) {
   EXPECT_THROW(ExtractTextures(ui, zip, state), std::runtime_error);
   EXPECT_EQ(ui.events, (Strings{"message: " + kNoFiles, "enable cancel"}));
   EXPECT_EQ(ui.progress, 100);
+}
+
+// The whole road from the core: the check, the entry and the extraction, as
+// the main window runs them, over the platform's configuration file access.
+TEST(ExtractionStep, AnInstallRunsEndToEnd) {
+  AircraftFolder folder;
+  folder.DataFolder(Archive("textures.zip"), BuildPath(ORX_REAL_ENGINE));
+  WriteFile(folder / "Aircraft.cfg",
+            "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n");
+  RecordingWindowSide ui;
+  InstallState state;
+  TZipMaster zip(ui);
+  TargetCheck(ui, OpenIniFile, state);
+  ASSERT_EQ(state.VariationIndex, 2);
+  WriteVariationEntry(ui, OpenIniFile, state);
+  ExtractTextures(ui, zip, state);
+
+  EXPECT_EQ(Messages(ui), Strings{kFinished + "3"});
+  EXPECT_EQ(ui.status, kFinished + "3");
+  EXPECT_EQ(ui.progress, 100);
+  EXPECT_EQ(Names(folder.Files("texture.2")), kTextureNames);
+  EXPECT_EQ(OpenIniFile(".\\Aircraft.cfg")->ReadString("fltsim.2", "texture", ""), "2");
+  EXPECT_EQ(ui.gauge_values.back(), 100);
+  EXPECT_EQ(std::count(ui.gauge_values.begin(), ui.gauge_values.end(), 36), 1);
+  EXPECT_EQ(std::count(ui.gauge_values.begin(), ui.gauge_values.end(), 39), 1);
 }
 
 }  // namespace
