@@ -79,21 +79,26 @@ if [ "$headless" = 0 ]; then
 fi
 
 walk() {
-  local run="$1" shots="$work/shots-$1"
+  local run="$1" shots="$work/shots-$1" script="$work/walk-$1.bat" log="$work/walk-$1.log" status="$work/walk-$1.status"
   mkdir -p "$shots"
+  rm -f "$log" "$status"
   echo "demo: walk-through $run, screenshots in $shots"
-  local status=0
-  (cd "$aircraft" && wine explorer /desktop="orx-demo-$$-$run,1024x768" "$(winepath -w "$driver")" walkthrough \
-     --program "$(winepath -w "$aircraft/orx-qal-Install.exe")" --dir "$(winepath -w "$aircraft")" \
-     --shots "$(winepath -w "$shots")") || status=$?
+  # Wine's explorer does not hand back the exit code of the program it starts
+  # in its desktop: a batch file inside that desktop writes it down.
+  printf '@"%s" walkthrough --program "%s" --dir "%s" --shots "%s" > "%s" 2>&1\r\n@> "%s" echo %%ERRORLEVEL%%\r\n' \
+    "$(winepath -w "$driver")" "$(winepath -w "$aircraft/orx-qal-Install.exe")" "$(winepath -w "$aircraft")" \
+    "$(winepath -w "$shots")" "$(winepath -w "$log")" "$(winepath -w "$status")" >"$script"
+  (cd "$aircraft" && wine explorer /desktop="orx-demo-$$-$run,1024x768" cmd /c "$(winepath -w "$script")") || true
+  [ ! -f "$log" ] || sed 's/\r$//; s/^/  driver: /' "$log"
   # The docs show PNG; the driver saves the screen's pixels as bitmaps.
   shopt -s nullglob
   local bmps=("$shots"/*.bmp)
   [ "${#bmps[@]}" -eq 0 ] || "${PYTHON:-python3}" "$here/bmp_to_png.py" "${bmps[@]}"
-  ls "$shots"
-  if [ "$status" -ne 0 ]; then
-    echo "demo: the walk-through $run failed (exit code $status)" >&2
-    return "$status"
+  local code
+  code="$(tr -dc '0-9' <"$status" 2>/dev/null || true)"
+  if [ "${code:-none}" != 0 ]; then
+    echo "demo: the walk-through $run failed (driver exit code ${code:-unknown})" >&2
+    return 1
   fi
   show_result
 }
