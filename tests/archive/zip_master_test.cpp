@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,44 @@ TEST(ZipMaster, TheBaseFolderIsExtrBaseDirWhenItExistsElseTheCurrentDirectory) {
     s.zip.SetExtrBaseDir(c.base_dir);
     s.zip.ExtractFiles();
     EXPECT_TRUE(fs::is_regular_file(s.folder / c.lands_in / "fake-engine.txt"));
+  }
+}
+
+TEST(ZipMaster, AsksThroughTheWindowSideForAPassword) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> typed;
+    int count;
+  } cases[] = {
+      {"the right one", {"secret"}, 1},
+      {"none given", {std::nullopt}, 0},
+      {"a wrong one, then none", {"guess", std::nullopt}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!kRealEngine) {
+      ADD_FAILURE() << "the real engine is not built";
+      return;
+    }
+    AircraftFolder folder;
+    folder.DataFolder(Fixture("encrypted.zip"), BuildPath(kRealEngine));
+    Host host;
+    host.password_answers.assign(c.typed.begin(), c.typed.end());
+    TZipMaster zip(host);
+    zip.SetZipFileName(kArchive);
+    zip.SetDLLDirectory(".\\orx-qal-data\\");
+    zip.FSpecArgs().push_back("*.*");
+    zip.AddExtrOption(ExtrOption::ExtrOverWrite);
+    zip.ExtractFiles();
+    const Strings prompts = host.Only("password: ");
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts[0], "password: Enter the password for secret.bmp");
+    EXPECT_TRUE(host.Only("message: ").empty());
+    EXPECT_EQ(zip.ExtractedCount(), c.count);
+    EXPECT_EQ(folder.Files(".").count("secret.bmp"), static_cast<size_t>(c.count));
+    if (c.count) {
+      EXPECT_EQ(ReadFile(folder / "secret.bmp"), "BM the secret texture");
+    }
   }
 }
 
