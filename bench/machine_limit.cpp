@@ -1,0 +1,135 @@
+// What one core of this machine allows for an archive, as a floor under
+// every extractor's time: raw inflate plus CRC-32 of each entry from memory
+// into memory, and the plain write of the same bytes into new files.
+//
+//   machine_limit ARCHIVE DEST_DIR [THREADS]
+//
+// Prints one line of JSON: seconds for the decode on one core, for the decode
+// with the entries spread over THREADS threads (default: none), and for the
+// write; and the bytes decoded.
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/byte_source.h"
+#include "engine/entry_reader.h"
+#include "engine/file_system.h"
+#include "engine/zip_directory.h"
+#include "engine/zip_format.h"
+
+namespace {
+
+struct Entry {
+  std::string name;
+  const uint8_t* data = nullptr;
+  size_t compressed = 0;
+  std::vector<uint8_t> out;
+  uint32_t crc = 0;
+  bool deflated = false;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "machine_limit: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// zlib in one call per entry, the output buffer sized in advance: nothing
+// that an extractor must do beyond decoding and checking.
+void Decode(Entry& e) {
+  if (e.deflated) {
+    z_stream z = {};
+    if (inflateInit2(&z, -15) != Z_OK) Die("inflateInit2");
+    z.next_in = const_cast<Bytef*>(e.data);
+    z.avail_in = static_cast<uInt>(e.compressed);
+    z.next_out = e.out.data();
+    z.avail_out = static_cast<uInt>(e.out.size());
+    int ret = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (ret != Z_STREAM_END || z.avail_out != 0) Die("inflate failed for " + e.name);
+  } else {
+    std::copy(e.data, e.data + e.compressed, e.out.data());
+  }
+  uint32_t crc = static_cast<uint32_t>(crc32_z(0, e.out.data(), e.out.size()));
+  if (crc != e.crc) Die("CRC mismatch for " + e.name);
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) Die("cannot create " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) Die("cannot write " + path);
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) Die("cannot close " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) Die("usage: machine_limit ARCHIVE DEST_DIR [THREADS]");
+  unsigned threads = argc == 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+  auto input = zipfmt::InputFile::Open(argv[1]);
+  if (!input) Die(std::string("cannot open ") + argv[1]);
+  std::vector<uint8_t> archive(static_cast<size_t>(input->Size()));
+  if (!input->ReadAt(0, archive.data(), archive.size())) Die("cannot read the archive");
+  zipfmt::MemorySource source(archive.data(), archive.size());
+  zipfmt::Directory dir = zipfmt::ReadDirectory(source);
+  if (dir.error != zipfmt::DirectoryError::None) Die("cannot read the directory: " + dir.error_detail);
+
+  std::vector<Entry> entries;
+  uint64_t total = 0;
+  for (const zipfmt::DirectoryEntry& d : dir.entries) {
+    if (d.is_directory) continue;
+    zipfmt::EntryData where;
+    std::string problem = zipfmt::LocateEntryData(source, dir, d, where);
+    if (!problem.empty()) Die(d.name + ": " + problem);
+    Entry e;
+    e.name = d.name;
+    e.data = archive.data() + where.offset;
+    e.compressed = static_cast<size_t>(where.length);
+    e.out.resize(static_cast<size_t>(d.uncompressed_size));
+    e.crc = d.crc32;
+    e.deflated = d.method == zipfmt::kMethodDeflated;
+    total += d.uncompressed_size;
+    entries.push_back(std::move(e));
+  }
+
+  auto start = std::chrono::steady_clock::now();
+  for (Entry& e : entries) Decode(e);
+  double decode = Seconds(start);
+
+  double parallel = 0;
+  if (threads > 0) {
+    start = std::chrono::steady_clock::now();
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+      pool.emplace_back([&] {
+        for (size_t i; (i = next.fetch_add(1)) < entries.size();) Decode(entries[i]);
+      });
+    for (std::thread& t : pool) t.join();
+    parallel = Seconds(start);
+  }
+
+  start = std::chrono::steady_clock::now();
+  for (const Entry& e : entries) WriteFile(std::string(argv[2]) + "/" + e.name, e.out);
+  double write = Seconds(start);
+
+  std::printf("{\"decode_s\": %.6f, \"decode_parallel_s\": %.6f, \"threads\": %u, \"write_s\": %.6f, \"bytes\": %llu}\n",
+              decode, parallel, threads, write, static_cast<unsigned long long>(total));
+  return 0;
+}
