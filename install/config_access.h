@@ -45,7 +45,17 @@ std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name);
 std::unique_ptr<TIniFile> OpenProfileIniFile(const std::string& file_name);
 #endif
 
-// True when the file begins with the UTF-8 byte-order mark. Windows' profile
-// functions take the mark for part of the first line, so a section header
-// there is invisible to them.
-bool StartsWithUtf8Mark(const std::string& file_name);
+// What a first look at the file finds, before any profile function is used.
+enum class ConfigFileProbe {
+  Readable,
+  // Held by another program without sharing, or access denied: the profile
+  // functions would read it as empty and report no error.
+  Unreadable,
+  // Begins with the UTF-8 byte-order mark, which Windows' profile functions
+  // take for part of the first line, hiding a section header there.
+  Utf8Marked,
+  // Holds NUL bytes outside a UTF-16 text: the profile functions cut a line
+  // at its first NUL and, rewriting the file, lose the rest of that line.
+  NulBytes,
+};
+ConfigFileProbe ProbeConfigFile(const std::string& file_name);

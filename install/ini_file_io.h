@@ -3,9 +3,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ini {
+
+// What identifies one state of a file without reading it: which file it is,
+// its size and its change times. Two writes of the same size within one tick
+// of the file system's clock look alike; nothing short of reading tells them
+// apart.
+struct FileStamp {
+  bool exists = false;
+  uint64_t device = 0, file = 0, size = 0, modified = 0, changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file as it is now; exists is false when it cannot be opened.
+FileStamp StampOf(const std::string& name);
 
 struct FileBytes {
   enum Status { Ok, Missing, Unreadable };
@@ -15,7 +29,10 @@ struct FileBytes {
 
 // At most limit bytes of the file, or why there are none. A file that another
 // process holds without sharing is Unreadable.
-FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size_t>(-1));
+// The stamp, when given, is taken from the open file before its first byte
+// is read, so a change during the read shows as a new stamp next time.
+FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size_t>(-1),
+                        FileStamp* stamp = nullptr);
 
 // Gives the file the new content through a temporary file in the same
 // folder, flushed to disk and renamed over it, so the file is either as it

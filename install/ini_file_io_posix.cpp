@@ -48,9 +48,27 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+FileStamp StampFrom(const struct stat& st) {
+  FileStamp s;
+  s.exists = true;
+  s.device = st.st_dev;
+  s.file = st.st_ino;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.modified = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + st.st_mtim.tv_nsec;
+  s.changed = static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000u + st.st_ctim.tv_nsec;
+  return s;
+}
+
 }  // namespace
 
-FileBytes ReadFileBytes(const std::string& name, size_t limit) {
+FileStamp StampOf(const std::string& name) {
+  struct stat st {};
+  if (stat(Native(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+  return StampFrom(st);
+}
+
+FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp) {
+  if (stamp) *stamp = {};
   FileBytes out;
   Descriptor fd(open(Native(name).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
@@ -62,6 +80,7 @@ FileBytes ReadFileBytes(const std::string& name, size_t limit) {
     out.status = FileBytes::Unreadable;
     return out;
   }
+  if (stamp) *stamp = StampFrom(st);
   out.bytes.reserve(std::min<size_t>(limit, static_cast<size_t>(st.st_size)));
   char buffer[65536];
   while (out.bytes.size() < limit) {

@@ -38,17 +38,41 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
   return true;
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FileStamp StampFrom(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return {};
+  auto join = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+  FileStamp s;
+  s.exists = true;
+  s.device = info.dwVolumeSerialNumber;
+  s.file = join(info.nFileIndexHigh, info.nFileIndexLow);
+  s.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  s.modified = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  s.changed = join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime);
+  return s;
+}
+
 }  // namespace
 
-FileBytes ReadFileBytes(const std::string& name, size_t limit) {
+FileStamp StampOf(const std::string& name) {
+  // No access rights needed to read the attributes.
+  Handle h(CreateFileA(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.get() == INVALID_HANDLE_VALUE) return {};
+  return StampFrom(h.get());
+}
+
+FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp) {
   FileBytes out;
-  Handle h(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (stamp) *stamp = {};
+  Handle h(CreateFileA(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (h.get() == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     out.status = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? FileBytes::Missing : FileBytes::Unreadable;
     return out;
   }
+  if (stamp) *stamp = StampFrom(h.get());
   char buffer[65536];
   while (out.bytes.size() < limit) {
     DWORD n = 0;

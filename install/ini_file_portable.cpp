@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 class PortableIniFile : public TIniFile {
  public:
   explicit PortableIniFile(std::string file_name) : file_name_(std::move(file_name)) {}
@@ -34,6 +32,7 @@ class PortableIniFile : public TIniFile {
     if (!changed) return;
     if (!ini::ReplaceFileContent(file_name_, *changed)) throw EIniFileException("Unable to write to " + file_name_);
     cached_.emplace(std::move(*changed));
+    cached_stamp_ = ini::StampOf(file_name_);
   }
 
   // Every write is on disk when it returns; nothing is held back.
@@ -42,18 +41,25 @@ class PortableIniFile : public TIniFile {
   const std::string& FileName() const override { return file_name_; }
 
  private:
-  // The file as it is now. The parse is kept while the bytes stay the same,
-  // so a long run of reads parses a large file once.
+  // The file as it is now. The parse is kept while the file's stamp stays
+  // the same, so a long run of reads reads and parses a large file once.
   const ini::Document* Load() {
-    ini::FileBytes file = ini::ReadFileBytes(file_name_);
-    if (file.status == ini::FileBytes::Unreadable) return nullptr;
-    if (!cached_ || cached_->bytes() != file.bytes) cached_.emplace(std::move(file.bytes));
+    if (cached_ && cached_stamp_.exists && ini::StampOf(file_name_) == cached_stamp_) return &*cached_;
+    ini::FileBytes file = ini::ReadFileBytes(file_name_, static_cast<size_t>(-1), &cached_stamp_);
+    if (file.status == ini::FileBytes::Unreadable) {
+      cached_.reset();
+      return nullptr;
+    }
+    cached_.emplace(std::move(file.bytes));
     return &*cached_;
   }
 
   std::string file_name_;
   std::optional<ini::Document> cached_;
+  ini::FileStamp cached_stamp_;  // exists is false for a missing file, never trusted
 };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -61,7 +67,12 @@ std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name) {
   return std::make_unique<PortableIniFile>(file_name);
 }
 
-bool StartsWithUtf8Mark(const std::string& file_name) {
-  const ini::FileBytes head = ini::ReadFileBytes(file_name, kUtf8Mark.size());
-  return head.status == ini::FileBytes::Ok && head.bytes == kUtf8Mark;
+ConfigFileProbe ProbeConfigFile(const std::string& file_name) {
+  const ini::FileBytes file = ini::ReadFileBytes(file_name);
+  if (file.status != ini::FileBytes::Ok) return ConfigFileProbe::Unreadable;
+  const std::string_view bytes(file.bytes);
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return ConfigFileProbe::Utf8Marked;
+  if (ini::Document::EncodingOf(bytes) != ini::Encoding::Utf16LeBom && bytes.find('\0') != std::string_view::npos)
+    return ConfigFileProbe::NulBytes;
+  return ConfigFileProbe::Readable;
 }

@@ -88,10 +88,15 @@ std::vector<Line> ParseLines(std::string_view text) {
   return lines;
 }
 
-Document::Document(std::string bytes) : bytes_(std::move(bytes)) {
+Encoding Document::EncodingOf(std::string_view bytes) {
+  if (bytes.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) return Encoding::Utf16LeBom;
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return Encoding::Utf8Bom;
+  return Encoding::Ansi;
+}
+
+Document::Document(std::string bytes) : bytes_(std::move(bytes)), encoding_(EncodingOf(bytes_)) {
   const std::string_view all(bytes_);
-  if (all.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) {
-    encoding_ = Encoding::Utf16LeBom;
+  if (encoding_ == Encoding::Utf16LeBom) {
     text_offset_ = kUtf16LeMark.size();
     // One character per unit, so that a position in the text maps straight
     // back to its bytes; an odd last byte is no unit and is left alone.
@@ -101,10 +106,7 @@ Document::Document(std::string bytes) : bytes_(std::move(bytes)) {
       text_ += unit <= 0xFF ? static_cast<char>(unit) : kNoNarrowForm;
     }
   } else {
-    if (all.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-      encoding_ = Encoding::Utf8Bom;
-      text_offset_ = kUtf8Mark.size();
-    }
+    if (encoding_ == Encoding::Utf8Bom) text_offset_ = kUtf8Mark.size();
     text_.assign(all.substr(text_offset_));
   }
   lines_ = ParseLines(text_);

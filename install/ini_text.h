@@ -52,6 +52,7 @@ class Document {
   std::optional<std::string> Write(std::string_view section, std::string_view key,
                                    std::string_view value) const;
 
+  static Encoding EncodingOf(std::string_view bytes);
   Encoding encoding() const { return encoding_; }
   const std::string& bytes() const { return bytes_; }
 

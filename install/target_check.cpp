@@ -48,9 +48,17 @@ void TargetCheck(WindowSide& ui, const IniFileFactory& open_ini, InstallState& s
     Fail(ui, texts::NoConfigFile.message, texts::NoConfigFile.status);
     return;
   }
-  if (StartsWithUtf8Mark(config_file)) {
-    Fail(ui, texts::Utf8MarkedConfigFile.message, texts::Utf8MarkedConfigFile.status);
-    return;
+  switch (ProbeConfigFile(config_file)) {
+    case ConfigFileProbe::Readable: break;
+    case ConfigFileProbe::Unreadable:
+      Fail(ui, texts::UnreadableConfigFile.message, texts::UnreadableConfigFile.status);
+      return;
+    case ConfigFileProbe::Utf8Marked:
+      Fail(ui, texts::Utf8MarkedConfigFile.message, texts::Utf8MarkedConfigFile.status);
+      return;
+    case ConfigFileProbe::NulBytes:
+      Fail(ui, texts::NulBytesInConfigFile.message, texts::NulBytesInConfigFile.status);
+      return;
   }
   const std::unique_ptr<TIniFile> ini = open_ini(config_file);
   const std::string found = ini->ReadString(std::string(profile::ReferenceSection), std::string(profile::TypeKey), "");

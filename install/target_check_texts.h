@@ -15,12 +15,23 @@ struct Failure {
 inline constexpr Failure NoDataFolder{"Error: Cant find Folder : ...\\orx-qal-data !!!",
                                       "Error-Cant find Folder: ...\\orx-qal-data !"};
 inline constexpr Failure NoConfigFile{"Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!"};
+// The profile functions would read such a file as empty and end in the
+// wrong-type message, which blames the wrong thing.
+inline constexpr Failure UnreadableConfigFile{
+    "Error: Cant read Aircraft.cfg file, it is in use by another program or access is denied !!!\n"
+    "Close the program that holds it and start the installer again.",
+    "Error-Cant read Aircraft.cfg file!"};
 // The profile functions of Windows read the mark as part of the first line,
 // hiding the section there; the installer could then add a second one.
 inline constexpr Failure Utf8MarkedConfigFile{
     "Error: Aircraft.cfg starts with a UTF-8 byte-order mark, which Windows cannot read !!!\n"
     "Save it as ANSI text (without the mark) and start the installer again.",
     "Error-Aircraft.cfg is saved as UTF-8 !"};
+// Lines holding NUL bytes would lose their rest when the file is written.
+inline constexpr Failure NulBytesInConfigFile{
+    "Error: Aircraft.cfg holds NUL bytes, it may be damaged !!!\n"
+    "The installer leaves it as it is. Repair it or put back a copy, then start the installer again.",
+    "Error-Aircraft.cfg holds NUL bytes!"};
 // The message is joined around the value found; see WrongTypeMessage.
 inline constexpr std::string_view WrongTypeStatus = "Error-Wrong Aircraft.cfg file !!!";
 
