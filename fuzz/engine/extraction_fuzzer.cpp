@@ -1,0 +1,72 @@
+// Extraction of any bytes into a scratch folder: no crash, no hang, no
+// file left outside the folder or half-written, whatever the archive.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/byte_source.h"
+#include "engine/extraction.h"
+#include "engine/unzdll.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Answers every question: the fixtures' password on the first ask, a wrong
+// one on the second, none after; overwriting on every other question.
+int32_t UNZ_API Answer(UnzCallbackInfo* info, void* context) {
+  auto* asked = static_cast<uint32_t*>(context);
+  if (info->event == UNZ_EV_PASSWORD && info->attempt <= 2) {
+    std::strncpy(info->password, info->attempt == 1 ? "swordfish" : "wrong", info->password_capacity - 1);
+    info->answer = UNZ_ANSWER_YES;
+  } else if (info->event == UNZ_EV_OVERWRITE) {
+    info->answer = (++*asked % 2) ? UNZ_ANSWER_YES : UNZ_ANSWER_NO;
+  }
+  return UNZ_CONTINUE;
+}
+
+const fs::path& Root() {
+  static const fs::path root = fs::temp_directory_path() / ("orx-extraction-fuzz-" + std::to_string(getpid()));
+  return root;
+}
+
+void CheckNoDebris(const fs::path& base) {
+  for (const auto& item : fs::recursive_directory_iterator(base)) {
+    std::string name = item.path().filename().string();
+    if (name.rfind(UNZ_TEMP_PREFIX, 0) == 0) std::abort();  // a temporary file outlived its entry
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fs::path base = Root() / "base";
+  fs::remove_all(Root());
+  fs::create_directories(base);
+  std::string base_text = base.string();
+
+  UnzRequest request = {};
+  request.size = sizeof request;
+  request.version = UNZ_REQUEST_VERSION;
+  request.archive_path = "fuzz input";
+  // The input's length picks the options, so mutations try them all.
+  static const uint32_t kOptions[] = {UNZ_OPT_OVERWRITE, UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE, 0, UNZ_OPT_DIR_NAMES};
+  request.options = kOptions[size % 4];
+  uint32_t asked = 0;
+  request.callback = &Answer;
+  request.context = &asked;
+  request.base_dir = base_text.c_str();
+
+  zipfmt::MemorySource source(data, size);
+  int32_t written = zipfmt::Extract(request, source);
+  if (written < 0) std::abort();
+  CheckNoDebris(base);
+  // Only the base folder may have been written to.
+  for (const auto& item : fs::directory_iterator(Root()))
+    if (item.path() != base) std::abort();
+  return 0;
+}
