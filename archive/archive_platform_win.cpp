@@ -103,9 +103,13 @@ std::unique_ptr<Library> LoadLibraryFile(const std::string& name) {
   if (path.empty()) return nullptr;
   // No "insert the disk" or "cannot find the file" box may stop the install.
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  // With a full path the library's own dependencies are looked for beside it,
-  // not in the current directory.
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The library's own imports come from its folder and the system folder
+  // only. Windows 7 without its loader update refuses these flags; there the
+  // altered search still looks beside the library before anywhere else.
+  HMODULE module =
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+    module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   SetErrorMode(previous);
   if (!module) return nullptr;
   return std::make_unique<WinLibrary>(module);

@@ -31,6 +31,12 @@ class Host : public RecordingWindowSide {
 const std::string kArchive = ".\\orx-qal-data\\orx-qal_files.zip";
 const std::string kEngine = ".\\orx-qal-data\\UNZDLL.DLL";
 
+#ifdef ORX_REAL_ENGINE
+const char* const kRealEngine = ORX_REAL_ENGINE;
+#else
+const char* const kRealEngine = nullptr;
+#endif
+
 TEST(ZipMaster, StartsWithTheMainWindowsSettings) {
   Host host;
   TZipMaster zip(host);
@@ -111,12 +117,6 @@ TEST(ZipMaster, ADamagedDirectoryKeepsTheEntriesReadBeforeTheFault) {
   EXPECT_EQ(host.events.size(), 1u);
 }
 
-#ifdef ORX_REAL_ENGINE
-const char* const kRealEngine = ORX_REAL_ENGINE;
-#else
-const char* const kRealEngine = nullptr;
-#endif
-
 TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
   struct Case {
     const char* name;
@@ -173,6 +173,8 @@ TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
 TEST(ZipMaster, NoEngineAnywhereIsReportedWithTheFoldersSearched) {
   AircraftFolder folder;
   folder.DataFolder(Fixture("listing.zip"), {});
+  // One in the current directory is never taken: anyone may have put it there.
+  if (kRealEngine) fs::copy_file(BuildPath(kRealEngine), folder / "UNZDLL.DLL");
   Host host;
   TZipMaster zip(host);
   zip.SetZipFileName(kArchive);
