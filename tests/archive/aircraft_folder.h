@@ -1,24 +1,15 @@
-// A fresh folder for one test that is the current directory while it lives,
-// as the aircraft's main folder is for the installer; with helpers to lay
-// out the data folder and to look at the files left behind.
+// The aircraft's main folder of one test: a scratch folder that is the
+// current directory while it lives, as it is for the installer, with helpers
+// to lay out the data folder and to look at the files left behind.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#define ORX_TEST_PID _getpid()
-#else
-#include <unistd.h>
-#define ORX_TEST_PID getpid()
-#endif
+#include "tests/install/config_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -32,50 +23,24 @@ inline fs::path BuildPath(const std::string& posix_path) {
 #endif
 }
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using config_test::ReadBytes;
+using config_test::WriteBytes;
 
 class AircraftFolder {
  public:
-  AircraftFolder() {
-    static std::atomic<int> serial{0};
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("orx-" + std::string(test ? test->name() : "test") + "-" + std::to_string(ORX_TEST_PID) + "-" +
-             std::to_string(serial++));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    previous_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  ~AircraftFolder() {
-    std::error_code ec;
-    fs::current_path(previous_, ec);
-    fs::remove_all(root_, ec);
-  }
-  AircraftFolder(const AircraftFolder&) = delete;
-  AircraftFolder& operator=(const AircraftFolder&) = delete;
-
-  const fs::path& Root() const { return root_; }
+  const fs::path& Root() const { return scratch_.path(); }
   // A name as the installer writes it (".\\texture.1") or with slashes.
   fs::path operator/(std::string relative) const {
     for (char& ch : relative)
       if (ch == '\\') ch = '/';
-    return (root_ / relative).lexically_normal();
+    return (Root() / relative).lexically_normal();
   }
 
   // The data folder as the user receives it; an empty source leaves that file out.
   void DataFolder(const fs::path& archive, const fs::path& engine) const {
-    fs::create_directories(root_ / "orx-qal-data");
-    if (!archive.empty()) fs::copy_file(archive, root_ / "orx-qal-data" / "orx-qal_files.zip");
-    if (!engine.empty()) fs::copy_file(engine, root_ / "orx-qal-data" / "UNZDLL.DLL");
+    fs::create_directories(Root() / "orx-qal-data");
+    if (!archive.empty()) fs::copy_file(archive, Root() / "orx-qal-data" / "orx-qal_files.zip");
+    if (!engine.empty()) fs::copy_file(engine, Root() / "orx-qal-data" / "UNZDLL.DLL");
   }
 
   // Every file below a folder of this one, by its name relative to that folder
@@ -85,11 +50,10 @@ class AircraftFolder {
     const fs::path base = *this / folder;
     if (!fs::is_directory(base)) return files;
     for (const auto& e : fs::recursive_directory_iterator(base))
-      if (e.is_regular_file()) files[fs::relative(e.path(), base).generic_string()] = ReadFile(e.path());
+      if (e.is_regular_file()) files[fs::relative(e.path(), base).generic_string()] = ReadBytes(e.path());
     return files;
   }
 
  private:
-  fs::path root_;
-  fs::path previous_;
+  config_test::ScratchFolder scratch_;
 };

@@ -147,7 +147,7 @@ TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
     }
     AircraftFolder folder;
     folder.DataFolder(Fixture("listing.zip"), c.engine == "text" ? fs::path() : BuildPath(c.engine));
-    if (c.engine == "text") WriteFile(folder / "orx-qal-data/UNZDLL.DLL", "not a library\r\n");
+    if (c.engine == "text") WriteBytes(folder / "orx-qal-data/UNZDLL.DLL", "not a library\r\n");
     fs::create_directory(folder / "out");
     Host host;
     TZipMaster zip(host);
@@ -204,7 +204,7 @@ TEST(ZipMaster, AMissingArchiveIsReportedBeforeAnyEngineIsLoaded) {
 // What the scripted engine wrote down: its request and the answers it got.
 std::map<std::string, std::string> EngineNotes(const fs::path& file) {
   std::map<std::string, std::string> notes;
-  std::string text = ReadFile(file);
+  std::string text = ReadBytes(file);
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
@@ -340,7 +340,7 @@ TEST(ZipMaster, AsksThroughTheWindowSideForAPassword) {
     EXPECT_EQ(zip.ExtractedCount(), c.count);
     EXPECT_EQ(folder.Files(".").count("secret.bmp"), static_cast<size_t>(c.count));
     if (c.count) {
-      EXPECT_EQ(ReadFile(folder / "secret.bmp"), "BM the secret texture");
+      EXPECT_EQ(ReadBytes(folder / "secret.bmp"), "BM the secret texture");
     }
   }
 }

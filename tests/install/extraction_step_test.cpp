@@ -110,7 +110,7 @@ void RunCase(const Case& c) {
 
 void MakeTextureFolder(const AircraftFolder& f, const Files& files) {
   fs::create_directory(f / "texture.1");
-  for (const auto& [name, content] : files) WriteFile(f / ("texture.1/" + name), content);
+  for (const auto& [name, content] : files) WriteBytes(f / ("texture.1/" + name), content);
 }
 
 TEST(ExtractionStep, InstallsFromTheRealArchive) {
@@ -140,11 +140,11 @@ TEST(ExtractionStep, TheTexturesGoIntoTheirFolderOrNowhere) {
       {"overwrite whose folder was deleted", "textures.zip", ORX_REAL_ENGINE, 1, nullptr,
        {kFinished + "3"}, "Install finished --> Files extracted: 3", Any(kTextureNames), {}},
       {"a file in the way of the folder", "textures.zip", ORX_REAL_ENGINE, 0,
-       [](const AircraftFolder& f) { WriteFile(f / "texture.1", "in the way"); },
+       [](const AircraftFolder& f) { WriteBytes(f / "texture.1", "in the way"); },
        {"Error: Cant create Folder : .\\texture.1 !!!"}, "Error-Cant create Folder: .\\texture.1 !", {},
        {{"texture.1", "in the way"}}},
       {"a file in the way on an overwrite", "textures.zip", ORX_REAL_ENGINE, 1,
-       [](const AircraftFolder& f) { WriteFile(f / "texture.1", "in the way"); },
+       [](const AircraftFolder& f) { WriteBytes(f / "texture.1", "in the way"); },
        {"Error: Cant create Folder : .\\texture.1 !!!"}, "Error-Cant create Folder: .\\texture.1 !", {},
        {{"texture.1", "in the way"}}},
   };
@@ -210,7 +210,7 @@ TEST(ExtractionStep, AFailureLeavesAfterTheFinalSettings) {
 TEST(ExtractionStep, AnInstallRunsEndToEnd) {
   AircraftFolder folder;
   folder.DataFolder(Archive("textures.zip"), BuildPath(ORX_REAL_ENGINE));
-  WriteFile(folder / "Aircraft.cfg",
+  WriteBytes(folder / "Aircraft.cfg",
             "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n");
   RecordingWindowSide ui;
   InstallState state;
