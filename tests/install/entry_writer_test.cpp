@@ -243,6 +243,7 @@ TEST(EntryWriter, AReadOnlyFileIsLeftAsItWas) {
       }
     }
     EXPECT_EQ(ReadBytes(folder.path() / "Aircraft.cfg"), kAircraftCfg);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "texture.3"));
     EXPECT_EQ(run.ui.progress, 0);
     EXPECT_EQ(run.ui.status, "Installing components...");
     EXPECT_FALSE(run.ui.install_enabled);
