@@ -45,12 +45,12 @@ void Check(bool ok, const char* what) {
 }
 
 // What reading gives back for a value that was written: the first line of
-// it, trimmed, one pair of matching quotes gone, cut at NUL and at 2047.
+// it, trimmed, cut at NUL, one pair of matching quotes gone, cut at 2047.
 std::string ExpectedRead(std::string_view v) {
-  v = v.substr(0, v.find_first_of(std::string_view("\r\n", 2)));
-  v = v.substr(0, v.find('\0'));
+  v = v.substr(0, v.find_first_of("\r\n"));
   while (!v.empty() && ini::IsBlank(v.front())) v.remove_prefix(1);
   while (!v.empty() && ini::IsBlank(v.back())) v.remove_suffix(1);
+  v = v.substr(0, v.find('\0'));  // after the trim: the line is trimmed, then read as a C string
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return std::string(v.substr(0, ini::kMaxValue));
 }
