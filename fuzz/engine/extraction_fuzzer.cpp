@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/byte_source.h"
 #include "engine/extraction.h"
+#include "engine/name_rules.h"
+#include "engine/zip_directory.h"
 #include "engine/unzdll.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +37,14 @@ const fs::path& Root() {
   return root;
 }
 
-void CheckNoDebris(const fs::path& base) {
+// A temporary file outlived its entry, unless an entry has that very name.
+void CheckNoDebris(const fs::path& base, const zipfmt::Directory& dir) {
+  std::set<std::string> names;
+  for (const zipfmt::DirectoryEntry& e : dir.entries)
+    for (const std::string& part : zipfmt::SplitEntryName(e.name)) names.insert(part);
   for (const auto& item : fs::recursive_directory_iterator(base)) {
     std::string name = item.path().filename().string();
-    if (name.rfind(UNZ_TEMP_PREFIX, 0) == 0) std::abort();  // a temporary file outlived its entry
+    if (name.rfind(UNZ_TEMP_PREFIX, 0) == 0 && !names.count(name)) std::abort();
   }
 }
 
@@ -64,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zipfmt::MemorySource source(data, size);
   int32_t written = zipfmt::Extract(request, source);
   if (written < 0) std::abort();
-  CheckNoDebris(base);
+  CheckNoDebris(base, zipfmt::ReadDirectory(source));
   // Only the base folder may have been written to.
   for (const auto& item : fs::directory_iterator(Root()))
     if (item.path() != base) std::abort();

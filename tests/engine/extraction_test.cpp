@@ -46,6 +46,9 @@ const char* SkipName(int32_t code) {
   }
 }
 
+// Typed as a password: the answer "no password, and ask no more".
+const char* const kNoToAll = "<no to all>";
+
 // Records the events and gives the answers a row asks for.
 struct Recorder {
   std::vector<std::string> passwords;  // typed in order; afterwards none is given
@@ -86,7 +89,10 @@ struct Recorder {
         break;
       case UNZ_EV_PASSWORD:
         events.push_back("password " + std::to_string(info.attempt) + " " + entry);
-        if (next_password < passwords.size()) {
+        if (next_password < passwords.size() && passwords[next_password] == kNoToAll) {
+          ++next_password;
+          info.answer = UNZ_ANSWER_NO_TO_ALL;
+        } else if (next_password < passwords.size()) {
           const std::string& typed = passwords[next_password++];
           std::strncpy(info.password, typed.c_str(), info.password_capacity - 1);
           info.answer = UNZ_ANSWER_YES;
@@ -216,6 +222,10 @@ const Row kRows[] = {
      0, {},
      {"password 1 secret-stored.txt", "skipped password secret-stored.txt", "password 1 secret.txt",
       "skipped password secret.txt"}},
+    {"EncryptedNoToAll",
+     {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {kNoToAll}},
+     0, {},
+     {"password 1 secret-stored.txt", "skipped password secret-stored.txt", "skipped password secret.txt"}},
     {"UnsupportedMethods", {"methods.zip"}, 1, {{"stored.txt", kStored}},
      {"skipped method bzip2.txt", "skipped method lzma.txt"}},
     {"UnsafeNamesBare", {"unsafe.zip"}, 4,
@@ -235,6 +245,12 @@ const Row kRows[] = {
     {"ExistingFileReplaced",
      {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {{"stored.txt", "old"}, {"other.txt", "stays"}}},
      1, {{"stored.txt", kStored}, {"other.txt", "stays"}}, {}},
+    {"FreshenKeepsNewerFileAndAddsNone",
+     {"nested.zip", UNZ_OPT_FRESHEN, {}, nullptr, {}, false, {{"texture.cfg", "newer"}}},
+     0, {{"texture.cfg", "newer"}}, {"skipped exists texture.cfg"}},
+    {"UpdateAddsMissingFiles",
+     {"nested.zip", UNZ_OPT_UPDATE, {}, nullptr, {}, false, {{"texture.cfg", "newer"}}},
+     2, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "newer"}}, {"skipped exists texture.cfg"}},
     {"NestedBare", {"nested.zip"}, 3, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}}, {}},
     {"NestedWithDirNames", {"nested.zip", UNZ_OPT_DIR_NAMES}, 3,
      {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"textures/sub/", ""}, {"textures/sub/b.bmp", "b\n"},
@@ -353,6 +369,20 @@ TEST(EngineProgress, StopEndsTheRequestAfterTheCurrentEntry) {
   Outcome run = ExtractFixture("Stop", {"deflated.zip"}, std::move(recorder));
   EXPECT_EQ(run.count, 1);
   EXPECT_EQ(run.files, (Files{{"deflated.txt", kDeflated}}));
+}
+
+// Inputs that once made the fuzzer fail: each must extract in an orderly way.
+TEST(EngineFindings, FuzzFindingsExtractCleanly) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  for (const auto& item : fs::directory_iterator(fs::path(ORX_ENGINE_FIXTURES) / "fuzz")) {
+    std::string name = Utf8(item.path().filename());
+    if (name[0] == '.') continue;
+    for (uint32_t options : {UNZ_OPT_OVERWRITE, UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE}) {
+      Outcome run = ExtractFixture("Finding", {"fuzz/" + name, options});
+      EXPECT_GE(run.count, 0) << name;
+      EXPECT_TRUE(run.recorder.texts_present) << name;
+    }
+  }
 }
 
 TEST(EngineTimes, FileGetsTheEntrysModificationTime) {
