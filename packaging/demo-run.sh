@@ -7,6 +7,7 @@
 #   BUILD_DIR  the win32 build folder (holds dist/)
 #   WORK_DIR   where the demo aircraft folder and the screenshots go
 #              (default: BUILD_DIR/demo)
+#   ORX_DEMO_DOCS=1  also copies the screenshots into docs/screenshots/
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -79,23 +80,21 @@ if [ "$headless" = 0 ]; then
 fi
 
 walk() {
-  local run="$1" shots="$work/shots-$1" script="$work/walk-$1.bat" log="$work/walk-$1.log" status="$work/walk-$1.status"
+  local run="$1" shots="$work/shots-$1" result="$work/walk-$1.result"
   mkdir -p "$shots"
-  rm -f "$log" "$status"
+  rm -f "$result"
   echo "demo: walk-through $run, screenshots in $shots"
   # Wine's explorer does not hand back the exit code of the program it starts
-  # in its desktop: a batch file inside that desktop writes it down.
-  printf '@"%s" walkthrough --program "%s" --dir "%s" --shots "%s" > "%s" 2>&1\r\n@> "%s" echo %%ERRORLEVEL%%\r\n' \
-    "$(winepath -w "$driver")" "$(winepath -w "$aircraft/orx-qal-Install.exe")" "$(winepath -w "$aircraft")" \
-    "$(winepath -w "$shots")" "$(winepath -w "$log")" "$(winepath -w "$status")" >"$script"
-  (cd "$aircraft" && wine explorer /desktop="orx-demo-$$-$run,1024x768" cmd /c "$(winepath -w "$script")") || true
-  [ ! -f "$log" ] || sed 's/\r$//; s/^/  driver: /' "$log"
-  # The docs show PNG; the driver saves the screen's pixels as bitmaps.
-  shopt -s nullglob
-  local bmps=("$shots"/*.bmp)
-  [ "${#bmps[@]}" -eq 0 ] || "${PYTHON:-python3}" "$here/bmp_to_png.py" "${bmps[@]}"
-  local code
-  code="$(tr -dc '0-9' <"$status" 2>/dev/null || true)"
+  # in its desktop; the driver writes its code and messages to a file.
+  (cd "$aircraft" && ORX_RESULT_FILE="$result" wine explorer /desktop="orx-demo-$$-$run,1024x768" \
+     "$(winepath -w "$driver")" walkthrough --program "$(winepath -w "$aircraft/orx-qal-Install.exe")" \
+     --dir "$(winepath -w "$aircraft")" --shots "$(winepath -w "$shots")") || true
+  ls "$shots" | sed 's/^/  /'
+  local code=""
+  if [ -f "$result" ]; then
+    code="$(head -n 1 "$result" | tr -dc '0-9')"
+    tail -n +2 "$result" | sed 's/\r$//; s/^/  driver: /'
+  fi
   if [ "${code:-none}" != 0 ]; then
     echo "demo: the walk-through $run failed (driver exit code ${code:-unknown})" >&2
     return 1
@@ -107,3 +106,15 @@ walk 1
 echo
 echo "demo: a second run in the same folder meets the overwrite question"
 walk 2
+
+# The README's pictures: each kind of window once, the first run's first.
+if [ -n "${ORX_DEMO_DOCS:-}" ]; then
+  docs="$root/docs/screenshots"
+  mkdir -p "$docs"
+  declare -A taken=()
+  for shot in "$work"/shots-1/*.png "$work"/shots-2/*.png; do
+    name="$(basename "$shot")"; name="${name#[0-9][0-9]-}"
+    [ -n "${taken[$name]:-}" ] || { cp "$shot" "$docs/$name"; taken[$name]=1; }
+  done
+  echo "demo: screenshots copied to $docs: ${!taken[*]}"
+fi
