@@ -37,10 +37,6 @@ if [ "$headless" = 1 ] && [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$work"
 fi
 
-export ORX_WINE_BUILD="$build"
-. "$root/tools/wine-env.sh"
-orx_wine_prefix
-
 aircraft="$work/aircraft"
 rm -rf "$aircraft" "$work"/shots-*
 mkdir -p "$aircraft"
@@ -74,29 +70,24 @@ EOF
 
 if [ "$headless" = 0 ]; then
   echo "demo: starting the installer on your desktop"
+  export ORX_WINE_BUILD="$build"
+  . "$root/tools/wine-env.sh"
+  orx_wine_prefix
   (cd "$aircraft" && wine orx-qal-Install.exe)
   show_result || true
   exit 0
 fi
 
 walk() {
-  local run="$1" shots="$work/shots-$1" result="$work/walk-$1.result"
+  local run="$1" shots="$work/shots-$1"
   mkdir -p "$shots"
-  rm -f "$result"
   echo "demo: walk-through $run, screenshots in $shots"
-  # Wine's explorer does not hand back the exit code of the program it starts
-  # in its desktop; the driver writes its code and messages to a file.
-  (cd "$aircraft" && ORX_RESULT_FILE="$result" wine explorer /desktop="orx-demo-$$-$run,1024x768" \
-     "$(winepath -w "$driver")" walkthrough --program "$(winepath -w "$aircraft/orx-qal-Install.exe")" \
-     --dir "$(winepath -w "$aircraft")" --shots "$(winepath -w "$shots")") || true
+  local status=0
+  (cd "$aircraft" && "$root/tools/wine-desktop" "$build" "orx-demo-$run" "$driver" walkthrough \
+     --program "$aircraft/orx-qal-Install.exe" --dir "$aircraft" --shots "$shots") || status=$?
   ls "$shots" | sed 's/^/  /'
-  local code=""
-  if [ -f "$result" ]; then
-    code="$(head -n 1 "$result" | tr -dc '0-9')"
-    tail -n +2 "$result" | sed 's/\r$//; s/^/  driver: /'
-  fi
-  if [ "${code:-none}" != 0 ]; then
-    echo "demo: the walk-through $run failed (driver exit code ${code:-unknown})" >&2
+  if [ "$status" -ne 0 ]; then
+    echo "demo: the walk-through $run failed (driver exit code $status)" >&2
     return 1
   fi
   show_result
