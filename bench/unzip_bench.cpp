@@ -5,12 +5,17 @@
 //   unzip_bench ENGINE_LIBRARY ARCHIVE DEST_DIR [EXPECTED_COUNT]
 //
 // Exits 0 when the engine wrote EXPECTED_COUNT files (any count when it is
-// not given) and reported nothing; the engine's reports go to stderr.
+// not given), reported nothing, and called back on the calling thread only,
+// its progress in the caller's order: entry after entry, each from 0 up to
+// its size. The engine's reports go to
+// stderr.
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/unzdll.h"
 
@@ -19,14 +24,42 @@ namespace {
 struct Tally {
   unsigned long progress = 0;
   unsigned long reports = 0;
+  unsigned long out_of_order = 0;
+  unsigned long other_thread = 0;
+  std::thread::id caller = std::this_thread::get_id();
+  int64_t entry = -1;      // the entry whose progress came last
+  uint64_t done = 0;       // its bytes so far
+  bool finished = true;    // it reached its size (the start counts as finished)
+  uint32_t finished_entries = 0;
+
+  void Progress(const UnzCallbackInfo& info) {
+    ++progress;
+    bool next_entry = info.entry_index != entry;
+    bool in_order = next_entry ? (finished && static_cast<int64_t>(info.entry_index) > entry && info.bytes_done == 0)
+                               : info.bytes_done >= done && info.bytes_done <= info.bytes_total;
+    if (!in_order) {
+      ++out_of_order;
+      std::fprintf(stderr, "unzip_bench: progress out of order: entry %u at %llu after entry %lld at %llu\n",
+                   info.entry_index, static_cast<unsigned long long>(info.bytes_done), static_cast<long long>(entry),
+                   static_cast<unsigned long long>(done));
+    }
+    bool was_finished = !next_entry && finished;
+    entry = info.entry_index;
+    done = info.bytes_done;
+    // An entry's first report is 0, its last one its size: an empty entry
+    // sends 0 twice.
+    finished = !next_entry && info.bytes_done == info.bytes_total;
+    if (finished && !was_finished) ++finished_entries;
+  }
 };
 
 // The component answers every event on the calling thread; this one counts
 // them and passes on what the engine says went wrong.
 int32_t UNZ_API OnEvent(UnzCallbackInfo* info, void* context) {
   auto* tally = static_cast<Tally*>(context);
+  if (std::this_thread::get_id() != tally->caller) ++tally->other_thread;
   switch (info->event) {
-    case UNZ_EV_PROGRESS: ++tally->progress; break;
+    case UNZ_EV_PROGRESS: tally->Progress(*info); break;
     case UNZ_EV_COMMENT: break;
     default:
       ++tally->reports;
@@ -71,5 +104,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unzip_bench: %d files extracted, %s expected\n", count, argv[4]);
     return 1;
   }
-  return tally.reports == 0 && count >= 0 ? 0 : 1;
+  if (tally.finished_entries != static_cast<uint32_t>(count)) {
+    std::fprintf(stderr, "unzip_bench: %u entries reported complete, %d extracted\n", tally.finished_entries, count);
+    return 1;
+  }
+  if (tally.other_thread) {
+    std::fprintf(stderr, "unzip_bench: %lu callbacks on another thread than the caller's\n", tally.other_thread);
+    return 1;
+  }
+  return tally.reports == 0 && tally.out_of_order == 0 && count >= 0 ? 0 : 1;
 }

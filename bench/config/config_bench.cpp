@@ -1,0 +1,112 @@
+// Times the target check and the entry writer on an Aircraft.cfg with
+// many variations, through one backend, the way the installer runs them:
+// the check scans to the first free number, the writer adds 16 keys.
+//   usage: config_bench portable|profile COUNT... [-r REPEATS]
+// Prints one line per count: the median times in milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "install/config_access.h"
+#include "install/entry_writer.h"
+#include "install/target_check.h"
+#include "tests/support/recording_window_side.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A file as simulators carry them: the reference section, COUNT variation
+// sections of about 20 keys each, blank lines between, and a few sections
+// of the aircraft at the end.
+std::string AircraftCfg(int count) {
+  std::string out = "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\nmodel=\r\ntexture=\r\nui_variation=House\r\n\r\n";
+  for (int n = 1; n <= count; ++n) {
+    const std::string i = std::to_string(n);
+    out += "[fltsim." + i + "]\r\ntitle=Keswin Orvex livery " + i + "\r\nsim=Orvex\r\nmodel=\r\npanel=\r\nsound=\r\n";
+    out += "texture=" + i + "\r\nkb_checklists=\r\nkb_reference=\r\nui_manufacturer=Keswin\r\nui_type=Orvex\r\n";
+    out += "ui_variation=Livery number " + i + "\r\ndescription=A livery of the Keswin Orvex, number " + i +
+           ", for the benchmark.\\nSecond line of its text.\r\n";
+    out += "atc_heavy=0\r\natc_id=KB" + i + "\r\natc_airline=BENCH\r\natc_flight_number=" + i + "\r\n";
+    out += "visual_damage=1\r\natc_parking_types=RAMP\r\natc_parking_codes=BN\r\n\r\n";
+  }
+  out += "[General]\r\natc_type=ORVEX\r\natc_model=OX58\r\neditable=1\r\n\r\n[weight_and_balance]\r\nmax_gross_weight=58000\r\n";
+  return out;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: config_bench portable|profile COUNT... [-r REPEATS]\n");
+    return 2;
+  }
+  const std::string backend = argv[1];
+  IniFileFactory open = OpenPortableIniFile;
+#ifdef _WIN32
+  if (backend == "profile") open = OpenProfileIniFile;
+#endif
+  if (backend != "portable" && backend != "profile") return 2;
+#ifndef _WIN32
+  if (backend == "profile") {
+    std::fprintf(stderr, "the profile functions exist only in the Windows build\n");
+    return 2;
+  }
+#endif
+  std::vector<int> counts;
+  int repeats = 7;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "-r") && i + 1 < argc) repeats = std::atoi(argv[++i]);
+    else counts.push_back(std::atoi(argv[i]));
+  }
+
+  const fs::path home = fs::current_path();
+  const fs::path work = fs::temp_directory_path() / "orx-config-bench";
+  fs::remove_all(work);
+  fs::create_directories(work / "orx-qal-data");
+  fs::current_path(work);
+  std::printf("%-9s %6s %9s %10s %10s %10s\n", "backend", "count", "bytes", "check ms", "write ms", "total ms");
+  for (int count : counts) {
+    const std::string cfg = AircraftCfg(count);
+    std::vector<double> check, write, total;
+    for (int r = 0; r < repeats; ++r) {
+      {
+        std::ofstream f("Aircraft.cfg", std::ios::binary | std::ios::trunc);
+        f << cfg;
+      }
+      RecordingWindowSide ui;
+      InstallState state;
+      const auto t0 = Clock::now();
+      TargetCheck(ui, open, state);
+      const auto t1 = Clock::now();
+      WriteVariationEntry(ui, open, state);
+      const auto t2 = Clock::now();
+      if (state.VariationIndex != count + 1 || !ui.Only("message: ").empty()) {
+        std::fprintf(stderr, "unexpected outcome: index %d\n", state.VariationIndex);
+        return 1;
+      }
+      check.push_back(Ms(t1 - t0));
+      write.push_back(Ms(t2 - t1));
+      total.push_back(Ms(t2 - t0));
+    }
+    std::printf("%-9s %6d %9zu %10.2f %10.2f %10.2f\n", backend.c_str(), count, cfg.size(), Median(check),
+                Median(write), Median(total));
+    std::fflush(stdout);
+  }
+  fs::current_path(home);
+  fs::remove_all(work);
+  return 0;
+}
