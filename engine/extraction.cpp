@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,6 @@ class TempFile {
     if (!path_.empty()) RemoveFile(path_);
   }
   OutputFile& file() { return *file_; }
-  const std::string& path() const { return path_; }
   bool Close() {
     bool closed = file_->Close();
     file_.reset();
@@ -68,6 +68,17 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   char last = folder.back();
   if (last == '/' || last == '\\') return folder + name;
   return folder + kPathSeparator + name;
+}
+
+// A name the engine gives its temporary files, and nothing else.
+bool IsTempName(const std::string& name) {
+  const size_t prefix = std::strlen(UNZ_TEMP_PREFIX), suffix = std::strlen(UNZ_TEMP_SUFFIX);
+  if (name.size() != prefix + 8 + suffix) return false;
+  if (name.compare(0, prefix, UNZ_TEMP_PREFIX) != 0 || name.compare(prefix + 8, suffix, UNZ_TEMP_SUFFIX) != 0)
+    return false;
+  for (size_t i = prefix; i < prefix + 8; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  return true;
 }
 
 class Extraction {
@@ -131,6 +142,9 @@ class Extraction {
   bool Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
              const std::string& target);
   bool Report(const DirectoryEntry& entry, const EntryResult& result);
+  // Deletes the temporary files that a killed run left in a folder this
+  // request writes into, once per folder.
+  void RemoveLeftovers(const std::string& folder);
 
   const UnzRequest& request_;
   const ByteSource& archive_;
@@ -141,7 +155,14 @@ class Extraction {
   uint32_t index_ = 0;
   uint32_t count_ = 0;
   int32_t written_ = 0;
+  std::set<std::string> cleaned_;
 };
+
+void Extraction::RemoveLeftovers(const std::string& folder) {
+  if ((request_.options & UNZ_OPT_TEST) || !cleaned_.insert(folder).second) return;
+  for (const std::string& name : FileNamesIn(folder))
+    if (IsTempName(name)) RemoveFile(JoinPath(folder, name));
+}
 
 void Extraction::ReportDirectory(const Directory& dir) {
   switch (dir.error) {
@@ -292,6 +313,7 @@ bool Extraction::Write(const DirectoryEntry& entry, const EntryData& data, Tradi
   }
   size_t cut = target.find_last_of("/\\");
   std::string folder = cut == std::string::npos ? std::string(".") : target.substr(0, cut);
+  RemoveLeftovers(folder);
   std::string temp;
   std::unique_ptr<OutputFile> file;
   for (int i = 0; i < kTempNameTries && !file; ++i) {
@@ -361,6 +383,7 @@ int32_t Extraction::Run(Directory& dir) {
     Message(UNZ_ERR_BASE_DIR, "The folder \"" + base_ + "\" does not exist");
     return 0;
   }
+  RemoveLeftovers(base_);
   std::vector<const DirectoryEntry*> chosen;
   bool dir_names = (request_.options & UNZ_OPT_DIR_NAMES) != 0;
   for (const DirectoryEntry& entry : dir.entries)
