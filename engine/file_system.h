@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/byte_source.h"
 
@@ -21,6 +22,9 @@ PathKind KindOf(const std::string& path);
 int64_t ModifiedTime(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
+// The names of the plain files directly inside a folder; empty when it
+// cannot be read.
+std::vector<std::string> FileNamesIn(const std::string& folder);
 // Renames from over to, replacing a file at to (MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING on Windows, rename() elsewhere).
 bool RenameOver(const std::string& from, const std::string& to);

@@ -18,6 +18,14 @@ std::wstring Widen(const std::string& utf8) {
   return wide;
 }
 
+std::string Narrow(const wchar_t* wide) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(static_cast<size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 constexpr int64_t kFileTimeTicksPerSecond = 10000000;
@@ -55,6 +63,23 @@ bool MakeDirectory(const std::string& path) {
 bool RemoveFile(const std::string& path) {
   std::wstring wide = Widen(path);
   return !wide.empty() && DeleteFileW(wide.c_str());
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::wstring pattern = Widen(folder);
+  if (pattern.empty()) return names;
+  if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+      names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {
