@@ -4,9 +4,11 @@
 
 #include "toolkit/application.h"
 #include "ui/MainForm.h"
+#include "ui/process_safety.h"
 #include "ui/welcm.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  RestrictLibrarySearch();
   Application& app = Application::Get();
   app.Initialize(instance);
   app.CreateForm(Form1);
