@@ -29,8 +29,8 @@ struct FileBytes {
 
 // At most limit bytes of the file, or why there are none. A file that another
 // process holds without sharing is Unreadable.
-// The stamp, when given, is taken from the open file before its first byte
-// is read, so a change during the read shows as a new stamp next time.
+// The stamp, when given, is taken before the first byte is read, so a
+// change during the read shows as a new stamp next time.
 FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size_t>(-1),
                         FileStamp* stamp = nullptr);
 

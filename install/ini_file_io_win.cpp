@@ -40,39 +40,36 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-FileStamp StampFrom(HANDLE h) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return {};
+}  // namespace
+
+// From the attributes alone: opening a handle costs a round trip to the
+// server under Wine, about 250 times as much. Without the file's index a
+// replacement shows by its own creation time.
+FileStamp StampOf(const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return {};
   auto join = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
   FileStamp s;
   s.exists = true;
-  s.device = info.dwVolumeSerialNumber;
-  s.file = join(info.nFileIndexHigh, info.nFileIndexLow);
-  s.size = join(info.nFileSizeHigh, info.nFileSizeLow);
-  s.modified = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
-  s.changed = join(info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime);
+  s.size = join(data.nFileSizeHigh, data.nFileSizeLow);
+  s.modified = join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+  s.changed = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
   return s;
-}
-
-}  // namespace
-
-FileStamp StampOf(const std::string& name) {
-  // No access rights needed to read the attributes.
-  Handle h(CreateFileA(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (h.get() == INVALID_HANDLE_VALUE) return {};
-  return StampFrom(h.get());
 }
 
 FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp) {
   FileBytes out;
-  if (stamp) *stamp = {};
+  // Taken before the open: a change after it shows as a new stamp next time.
+  if (stamp) *stamp = StampOf(name);
   Handle h(CreateFileA(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (h.get() == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     out.status = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? FileBytes::Missing : FileBytes::Unreadable;
+    if (stamp) *stamp = {};
     return out;
   }
-  if (stamp) *stamp = StampFrom(h.get());
   char buffer[65536];
   while (out.bytes.size() < limit) {
     DWORD n = 0;

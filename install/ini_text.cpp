@@ -61,6 +61,13 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+std::string NameKey(std::string_view name) {
+  std::string key(Trim(name));
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
   a = Trim(a);
   b = Trim(b);
@@ -110,17 +117,16 @@ Document::Document(std::string bytes) : bytes_(std::move(bytes)), encoding_(Enco
     text_.assign(all.substr(text_offset_));
   }
   lines_ = ParseLines(text_);
-  for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Line::Section) sections_.push_back(i);
+  const std::string_view text(text_);
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
+    if (l.kind == Line::Section) first_header_.try_emplace(NameKey(text.substr(l.name_begin, l.name_end - l.name_begin)), i);
+  }
 }
 
 size_t Document::FindSection(std::string_view section) const {
-  const std::string_view text(text_);
-  for (size_t i : sections_) {
-    const Line& l = lines_[i];
-    if (SameName(text.substr(l.name_begin, l.name_end - l.name_begin), section)) return i;
-  }
-  return lines_.size();
+  const auto it = first_header_.find(NameKey(section));
+  return it == first_header_.end() ? lines_.size() : it->second;
 }
 
 size_t Document::FindKey(size_t header, std::string_view key) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ini {
@@ -68,13 +69,17 @@ class Document {
   size_t text_offset_ = 0;  // bytes of the byte-order mark
   std::string text_;        // the text after the mark, one byte per character
   std::vector<Line> lines_;
-  std::vector<size_t> sections_;  // indices of the header lines
+  // Lower-case name to the index of its first header line: a scan over a
+  // thousand sections looks each one up.
+  std::unordered_map<std::string, size_t> first_header_;
 };
 
 // Characters the profile functions trim around names and values.
 bool IsBlank(char c);
 // Names compare without regard to ASCII case, after trimming.
 bool SameName(std::string_view a, std::string_view b);
+// The form under which SameName names are equal.
+std::string NameKey(std::string_view name);
 std::string_view Trim(std::string_view s);
 
 }  // namespace ini
