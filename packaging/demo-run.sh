@@ -34,6 +34,7 @@ if [ "$headless" = 1 ] && [ ! -f "$driver" ]; then
 fi
 # Without a display the walk-through gets a virtual one.
 if [ "$headless" = 1 ] && [ -z "${DISPLAY:-}" ]; then
+  export ORX_DEMO_HEADLESS=1  # the virtual display is no desktop
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$work"
 fi
 
