@@ -1,5 +1,6 @@
 #include "engine/extraction.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,7 @@ class Extraction {
   bool Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
              const std::string& target);
   bool Report(const DirectoryEntry& entry, const EntryResult& result);
+  std::string CheckOverlap(const DirectoryEntry& entry, EntryData& data);
   // Deletes the temporary files that a killed run left in a folder this
   // request writes into, once per folder.
   void RemoveLeftovers(const std::string& folder);
@@ -156,6 +158,8 @@ class Extraction {
   uint32_t count_ = 0;
   int32_t written_ = 0;
   std::set<std::string> cleaned_;
+  std::vector<uint64_t> starts_;  // every entry's local header, in file order
+  std::set<uint64_t> claimed_;    // local headers already extracted from
 };
 
 void Extraction::RemoveLeftovers(const std::string& folder) {
@@ -360,6 +364,7 @@ void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry)
   if (!(request_.options & UNZ_OPT_TEST) && !MayWrite(entry, target)) return;
   EntryData data;
   std::string problem = LocateEntryData(archive_, dir, entry, data);
+  if (problem.empty()) problem = CheckOverlap(entry, data);
   if (!problem.empty()) {
     Report(entry, EntryResult{EntryFault::Damaged, problem, 0});
     return;
@@ -376,8 +381,24 @@ void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry)
   }
 }
 
+// Entries whose data overlaps (one local header claimed by several
+// directory records, or data running into the next header) are how an
+// archive of kilobytes unpacks to terabytes; each byte of an archive
+// belongs to one entry only.
+std::string Extraction::CheckOverlap(const DirectoryEntry& entry, EntryData& data) {
+  if (!claimed_.insert(entry.local_header_offset).second) return "its data belongs to another entry too";
+  auto next = std::upper_bound(starts_.begin(), starts_.end(), entry.local_header_offset);
+  if (next != starts_.end()) {
+    if (*next < data.offset || data.length > *next - data.offset) return "its data runs into the next entry";
+    data.limit = *next;  // a data descriptor must fit in front of it as well
+  }
+  return {};
+}
+
 int32_t Extraction::Run(Directory& dir) {
   ReportDirectory(dir);
+  for (const DirectoryEntry& entry : dir.entries) starts_.push_back(entry.local_header_offset);
+  std::sort(starts_.begin(), starts_.end());
   base_ = request_.base_dir && *request_.base_dir ? request_.base_dir : ".";
   if (KindOf(base_) != PathKind::Directory) {
     Message(UNZ_ERR_BASE_DIR, "The folder \"" + base_ + "\" does not exist");

@@ -174,6 +174,17 @@ void ShrinkDeclaredSize(Bytes& z) {  // uncompressed size, in both headers
 void BreakDeflateBlock(Bytes& z) { z[EntryData(z, 0)] |= 0x06; }  // block type 3 is invalid (RFC 1951 3.2.3)
 void RenameLocal(Bytes& z) { z[LocalHeader(z, 0) + 30] = 'D'; }     // first byte of the local name
 void CutInHalf(Bytes& z) { z.resize(z.size() / 2); }
+void RunIntoNextEntry(Bytes& z) {  // compressed size of the first entry, 10 bytes into the second's header
+  Put32(z, CentralHeader(z, 0) + 20, Get32(z, CentralHeader(z, 0) + 20) + 10);
+}
+void DuplicateDirectoryRecord(Bytes& z) {  // stored.zip: one local header, two records naming it
+  size_t start = CentralHeader(z, 0), end = z.rfind("PK\x05\x06", Bytes::npos, 4);
+  Bytes record = z.substr(start, end - start);
+  z.insert(end, record);
+  end += record.size();
+  z[end + 8] = z[end + 10] = 2;                                       // entries on this disk, in total
+  Put32(z, end + 12, static_cast<uint32_t>(2 * record.size()));      // directory size
+}
 
 const std::vector<std::string> kUnsafeSkips = {
     "skipped unsafe .", "skipped unsafe ..", "skipped unsafe dir/..", "skipped unsafe a:b.txt",
@@ -279,6 +290,10 @@ const Row kRows[] = {
      1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
     {"LocalHeaderDisagrees", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RenameLocal},
      1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
+    {"DataRunsIntoNextEntry", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RunIntoNextEntry},
+     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
+    {"OneLocalHeaderTwoRecords", {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, DuplicateDirectoryRecord},
+     1, {{"stored.txt", kStored}}, {"message damaged", "skipped damaged stored.txt"}},
     {"TruncatedArchive", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutInHalf},
      0, {}, {"message format"}},
 };
