@@ -98,6 +98,7 @@ walk 1
 echo
 echo "demo: a second run in the same folder meets the overwrite question"
 walk 2
+echo "demo: done; the screenshots are in $work/shots-1 and $work/shots-2"
 
 # The README's pictures: each kind of window once, the first run's first.
 if [ -n "${ORX_DEMO_DOCS:-}" ]; then
