@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks of the package as the user receives it. One check per call:
 
-    check_package.py archive ARCHIVE.zip LIVERY_DIR
+    check_package.py archive ARCHIVE.zip LIVERY_DIR MAKE_ZIP.py
     check_package.py engine UNZDLL.DLL
     check_package.py program orx-qal-Install.exe
     check_package.py layout DIST_DIR PACKAGE.zip
@@ -42,9 +42,15 @@ def files_below(root):
     return result
 
 
-def check_archive(archive, livery_dir):
-    """The texture archive holds the livery's files, flat, byte for byte."""
+def check_archive(archive, livery_dir, make_zip):
+    """The texture archive holds the livery's files, flat, byte for byte, and
+    making it again from the same files gives the same bytes."""
     livery = files_below(livery_dir)
+    with tempfile.TemporaryDirectory() as out:
+        again = os.path.join(out, "again.zip")
+        subprocess.run([sys.executable, make_zip, again, livery_dir] + sorted(livery), check=True)
+        with open(again, "rb") as a, open(archive, "rb") as b:
+            expect(a.read() == b.read(), "a second archive of the same files has other bytes")
     with zipfile.ZipFile(archive) as z:
         names = [i.filename for i in z.infolist()]
         expect(sorted(names) == sorted(livery), "archive lists %s, the livery folder holds %s" % (names, sorted(livery)))
