@@ -19,6 +19,7 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_image  # noqa: E402
@@ -190,7 +191,7 @@ def main(argv):
         sys.exit(__doc__)
     try:
         CHECKS[argv[1]](*argv[2:])
-    except (pe_image.FormatError, zipfile.BadZipFile, OSError) as e:
+    except (pe_image.FormatError, zipfile.BadZipFile, zlib.error, subprocess.CalledProcessError, OSError) as e:
         problems.append("%s: %s" % (type(e).__name__, e))
     for p in problems:
         print("FAILED:", p)
