@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "toolkit/application_title.h"
+#include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/form.h"
 
@@ -86,6 +87,25 @@ bool Application::PreTranslate(MSG& msg) {
   // A form without a cancel button does nothing on Escape; a multi-line text
   // box would otherwise turn it into WM_CLOSE for its parent.
   if (escape && !form->CancelButton()) return true;
+  // Enter presses the focused push button. Done here because the dialog
+  // manager goes by the button's default style, which it also changes
+  // itself when Tab moves the focus.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+    HWND focus = GetFocus();
+    auto* button = dynamic_cast<Button*>(Control::FromHandle(focus));
+    if (button && IsChild(root, focus)) {
+      button->Click();
+      return true;
+    }
+  }
+  // Tab moves along the form's tab stops, unless the control takes it.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+    HWND focus = GetFocus();
+    if (!(SendMessageA(focus, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg)) & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+      form->SelectNextControl((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+      return true;
+    }
+  }
   return IsDialogMessageA(root, &msg) != FALSE;
 }
 

@@ -63,6 +63,8 @@ class Form {
   Button* CancelButton() const { return cancel_button_; }
 
   void FocusFirstControl();
+  // The next (or previous) control in the tab order that can take the focus.
+  void SelectNextControl(bool backwards);
   void AddButton(Button* button) { buttons_.push_back(button); }
   void RemoveButton(Button* button);
   void ButtonFocusChanged(Button* button, bool focused);
@@ -73,7 +75,6 @@ class Form {
   virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
-  void MoveFocus(bool backwards);
   std::vector<HWND> TabStops() const;
 
   HWND hwnd_ = nullptr;

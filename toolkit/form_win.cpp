@@ -157,7 +157,7 @@ void Form::FocusFirstControl() {
   else SetFocus(hwnd_);
 }
 
-void Form::MoveFocus(bool backwards) {
+void Form::SelectNextControl(bool backwards) {
   std::vector<HWND> stops = TabStops();
   if (stops.empty()) return;
   HWND focus = GetFocus();
@@ -204,7 +204,7 @@ LRESULT Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NEXTDLGCTL:
       // A multi-line text box hands Tab to its parent as this message.
       if (LOWORD(lp)) SetFocus(reinterpret_cast<HWND>(wp));
-      else MoveFocus(wp != 0);
+      else SelectNextControl(wp != 0);
       return 0;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE) {

@@ -1,0 +1,111 @@
+#include "walkthrough.h"
+
+#include "driver.h"
+
+namespace {
+// What a window is, told by the buttons it holds.
+enum class Kind { Question, Welcome, MainWindow, ErrorBox, MessageBox, Unknown };
+
+Kind KindOf(HWND hwnd) {
+  if (Driver::Child(hwnd, "&Yes")) return Kind::Question;
+  if (Driver::Child(hwnd, "&Next >")) return Kind::Welcome;
+  if (Driver::Child(hwnd, "Install")) return Kind::MainWindow;
+  if (Driver::ClassOf(hwnd) == "#32770") return Kind::ErrorBox;
+  if (Driver::Child(hwnd, "OK")) return Kind::MessageBox;
+  return Kind::Unknown;
+}
+
+// The status line, where the main window's layout puts it.
+std::string StatusOf(HWND main) {
+  HWND label = Driver::ControlAt(main, 66, 28);
+  return label ? Driver::Text(label) : std::string();
+}
+
+// The window waiting for the user: the top-most enabled one (EnumWindows
+// goes from the top of the z-order down).
+HWND WaitingWindow(const Driver& driver) {
+  for (HWND hwnd : driver.Windows()) {
+    if (IsWindowEnabled(hwnd)) return hwnd;
+  }
+  return nullptr;
+}
+}  // namespace
+
+int Walkthrough(const std::string& program, const std::string& folder, const std::string& shots,
+                std::string& error) {
+  DriverOptions options;
+  options.program = program;
+  options.shots = shots;
+  Driver driver(options);
+  try {
+    driver.StartProgram(program, folder);
+    bool install_pressed = false;
+    const ULONGLONG end = GetTickCount64() + 180000;
+    while (driver.Running()) {
+      Check(GetTickCount64() < end, "the walkthrough took more than 3 minutes");
+      HWND top = WaitingWindow(driver);
+      if (!top) {
+        Sleep(50);
+        continue;
+      }
+      Sleep(250);  // let it finish painting
+      if (!driver.Running() || WaitingWindow(driver) != top) continue;
+      const Kind kind = KindOf(top);
+      switch (kind) {
+        case Kind::Question:
+          driver.Shot(top, "overwrite-question");
+          driver.Click(Driver::Child(top, "&Yes"));
+          break;
+        case Kind::Welcome:
+          driver.Shot(top, "welcome");
+          driver.Click(Driver::Child(top, "&Next >"));
+          break;
+        case Kind::MainWindow: {
+          HWND install = Driver::Child(top, "Install");
+          if (!install_pressed && IsWindowEnabled(install)) {
+            driver.Shot(top, "main-window");
+            install_pressed = true;
+            driver.Click(install);
+          } else if (!install_pressed) {
+            driver.Shot(top, "main-window");
+            error = "the target check failed: " + StatusOf(top);
+            driver.Click(Driver::Child(top, "Cancel"));
+          } else if (StatusOf(top).rfind("Install finished", 0) == 0) {
+            driver.Shot(top, "done");
+            driver.Click(Driver::Child(top, "Cancel"));
+          } else {
+            Sleep(50);  // still installing
+            continue;
+          }
+          break;
+        }
+        case Kind::ErrorBox:
+          driver.Shot(top, "error");
+          error = "error box: " + Driver::Text(Driver::ChildOfClass(top, "Static", 1));
+          driver.Press(top, VK_RETURN);
+          break;
+        case Kind::MessageBox:
+          driver.Shot(top, install_pressed ? "result" : "message");
+          driver.Click(Driver::Child(top, "OK"));
+          break;
+        case Kind::Unknown:
+          Sleep(50);
+          continue;
+      }
+      // The answer has taken effect when another window waits, or the main
+      // window has moved on.
+      const std::string status = kind == Kind::MainWindow ? StatusOf(top) : std::string();
+      driver.WaitUntil(
+          [&] {
+            if (!driver.Running() || WaitingWindow(driver) != top) return true;
+            return kind == Kind::MainWindow && StatusOf(top) != status;
+          },
+          "an answer to the window \"" + Driver::Text(top) + "\"", 120000);
+    }
+    const DWORD code = driver.WaitForExit(10000);
+    if (code != 0 && error.empty()) error = "the program ended with exit code " + std::to_string(code);
+  } catch (const std::exception& e) {
+    error = std::string("walkthrough: ") + e.what();
+  }
+  return error.empty() ? 0 : 1;
+}

@@ -1,0 +1,376 @@
+// The installer from start to end as a user meets it: the state table of
+// the main window, the error box, the application title, Cancel during an
+// extraction, and the drawings that carry meaning.
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "driver/driver.h"
+
+namespace {
+constexpr char kTitle[] = "orx-qal-install";
+constexpr char kWelcome[] = "Welcome to the Orvex Brisko install program";
+constexpr char kMain[] = "orx-qal-Install v1.0";
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
+
+std::string TextOfBox(HWND box) {
+  // Our boxes and the system's hold their text in a label; the icon, when
+  // there is one, is not a label.
+  for (HWND child : Driver::Descendants(box)) {
+    if (Driver::ClassOf(child) == "Static" && !Driver::Text(child).empty()) return Driver::Text(child);
+  }
+  return {};
+}
+
+// The status line, at the left end of where the layout puts it.
+HWND Status(HWND main) { return Driver::ControlAt(main, 66, 28); }
+HWND Gauge(HWND main) { return Driver::ChildOfClass(main, "OrxGauge"); }
+
+void CheckAlone(Driver& d, HWND window, const std::string& what) {
+  const std::vector<HWND> windows = d.Windows();
+  Check(windows.size() == 1 && windows[0] == window,
+        what + " should be the program's only window, found " + std::to_string(windows.size()));
+}
+
+// Through the welcome window (Alt+N) to the main window.
+HWND ToMainWindow(Driver& d) {
+  HWND welcome = d.WaitForWindow(kWelcome);
+  CheckAlone(d, welcome, "the welcome window");
+  d.Press(welcome, 'N', /*alt=*/true);
+  return d.WaitForWindow(kMain);
+}
+
+void CheckEnded(Driver& d, const std::string& how) {
+  Check(d.WaitForExit(10000) == 0, how + ": exit code 0");
+}
+
+// The gauge's pixels: border, white inside, a black bar of `percent`, text
+// inverting what lies beneath.
+void CheckGauge(HWND gauge, int percent) {
+  CheckEqual(Driver::Text(gauge), std::to_string(percent) + "%", "gauge text");
+  const Picture p = Driver::Capture(gauge, true);
+  Check(p.width == 321 && p.height == 25, "gauge size " + std::to_string(p.width) + "x" + std::to_string(p.height));
+  for (int x = 0; x < p.width; ++x) {
+    Check(p.At(x, 0) == kBlack && p.At(x, p.height - 1) == kBlack, "gauge border at the top and bottom");
+  }
+  for (int y = 0; y < p.height; ++y) {
+    Check(p.At(0, y) == kBlack && p.At(p.width - 1, y) == kBlack, "gauge border at the sides");
+  }
+  const int inner = p.width - 2;
+  const int bar_end = 1 + inner * percent / 100;  // first column after the bar
+  // The text's columns: wherever a pixel differs from what the bar alone gives.
+  int text_left = p.width, text_right = -1, inverted_on_bar = 0, on_white = 0;
+  for (int y = 1; y < p.height - 1; ++y) {
+    for (int x = 1; x < p.width - 1; ++x) {
+      const uint32_t plain = x < bar_end ? kBlack : kWhite;
+      const uint32_t got = p.At(x, y);
+      Check(got == kBlack || got == kWhite, "gauge pixels are black or white only");
+      if (got != plain) {
+        text_left = std::min(text_left, x);
+        text_right = std::max(text_right, x);
+        (x < bar_end ? inverted_on_bar : on_white)++;
+      }
+    }
+  }
+  Check(text_right >= 0, "the percentage is drawn");
+  const int centre = (text_left + text_right) / 2;
+  Check(std::abs(centre - p.width / 2) <= 2, "the percentage is centred (at " + std::to_string(centre) + ")");
+  if (percent == 0) Check(inverted_on_bar == 0 && on_white > 0, "0%: no bar, black text on white");
+  if (percent == 100) Check(on_white == 0 && inverted_on_bar > 0, "100%: a full bar, white text on it");
+  if (percent > 0 && percent < 100) {
+    for (int y = 1; y < p.height - 1; ++y) {
+      Check(p.At(1, y) == kBlack && p.At(bar_end - 1, y) == kBlack, "the bar reaches its width");
+      Check(p.At(bar_end, y) == kWhite || (bar_end >= text_left && bar_end <= text_right), "the bar ends there");
+    }
+  }
+}
+
+// --- the state table
+
+void FailedCheck(Driver& d) {
+  d.MakeAircraftFolder({.config = "fresh.cfg", .data_dir = false});
+  d.Start();
+  HWND box = d.WaitForWindow(kTitle);
+  CheckAlone(d, box, "the target check's box");
+  CheckEqual(TextOfBox(box), "Error: Cant find Folder : ...\\orx-qal-data !!!", "box text");
+  d.Shot(box, "check-failed-box");
+  d.Press(box, VK_RETURN);
+  HWND main = ToMainWindow(d);
+  CheckEqual(Driver::Text(Status(main)), "Error-Cant find Folder: ...\\orx-qal-data !", "status line");
+  HWND install = Driver::Child(main, "Install"), cancel = Driver::Child(main, "Cancel");
+  Check(!IsWindowEnabled(install), "Install is disabled");
+  Check(Driver::Focus(main) == cancel, "the focus is on Cancel");
+  d.Press(main, VK_TAB);
+  Check(Driver::Focus(main) == cancel, "Tab stays on Cancel while Install is disabled");
+  d.Shot(main, "blocked");
+  d.Click(cancel);
+  CheckEnded(d, "Cancel");
+}
+
+void OverwriteQuestion(Driver& d) {
+  d.MakeAircraftFolder({.config = "installed.cfg"});
+  const std::string before = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  d.Start();
+  HWND question = d.WaitForWindow("Confirm");
+  CheckAlone(d, question, "the overwrite question");
+  CheckEqual(TextOfBox(question), "This variation is already installed (Quell Air Lines)! Overwrite it?",
+             "question text");
+  Check(Driver::Focus(question) == Driver::Child(question, "&Yes"), "Yes has the focus");
+  d.Shot(question, "overwrite-question");
+  d.Press(question, 'N');  // N alone answers No
+  HWND main = ToMainWindow(d);
+  CheckEqual(Driver::Text(Status(main)), "Press install...", "status line");
+  d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, "Cancel");
+  CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), before, "Aircraft.cfg after Cancel");
+}
+
+void ReadyThenDone(Driver& d) {
+  d.MakeAircraftFolder({});
+  d.Start();
+  HWND main = ToMainWindow(d);
+  HWND install = Driver::Child(main, "Install"), cancel = Driver::Child(main, "Cancel");
+  CheckEqual(Driver::Text(Status(main)), "Press install...", "status line");
+  Check(IsWindowEnabled(install) && Driver::Focus(main) == install, "Install is enabled and focused");
+  CheckGauge(Gauge(main), 0);
+  d.Shot(main, "ready");
+
+  d.Press(main, VK_ESCAPE);
+  Check(d.Running() && IsWindowVisible(main) && d.Windows().size() == 1, "Escape does nothing");
+  d.Press(main, VK_TAB);
+  Check(Driver::Focus(main) == cancel, "Tab moves to Cancel");
+  d.Press(main, VK_TAB);
+  Check(Driver::Focus(main) == install, "Tab moves back to Install");
+
+  d.Press(main, VK_RETURN);  // Enter presses the focused Install
+  HWND result = d.WaitForWindow(kTitle);
+  // The true count of the three files: the team shows it, not the count minus one.
+  const std::string done = "Install finished --> Files extracted: 3";
+  CheckEqual(TextOfBox(result), done, "result box");
+  d.Shot(result, "result-box");
+  d.Press(result, VK_RETURN);
+  d.WaitUntil([&] { return !IsWindowVisible(result) || !IsWindow(result); }, "the result box to close");
+  CheckEqual(Driver::Text(Status(main)), done, "status line");
+  Check(!IsWindowEnabled(install) && IsWindowEnabled(cancel), "Install disabled, Cancel enabled");
+  CheckGauge(Gauge(main), 100);
+  d.Shot(main, "done");
+
+  const std::string cfg = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  Check(cfg.find("[fltsim.1]") != std::string::npos && cfg.find("ui_variation=Quell Air Lines") != std::string::npos,
+        "Aircraft.cfg holds the new section");
+  Check(Driver::FilesIn(d.PathIn("texture.1")).size() == 3, "texture.1 holds the three files");
+  d.Click(cancel);
+  CheckEnded(d, "Cancel after the install");
+}
+
+void EndsAtOnce(Driver& d, bool alt_f4) {
+  d.MakeAircraftFolder({});
+  const std::string before = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  d.Start();
+  HWND main = ToMainWindow(d);
+  if (alt_f4) d.Press(main, VK_F4, /*alt=*/true);
+  else d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, alt_f4 ? "Alt+F4" : "Cancel");
+  CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), before, "Aircraft.cfg");
+  Check(GetFileAttributesA(d.PathIn("texture.1").c_str()) == INVALID_FILE_ATTRIBUTES, "no texture folder");
+}
+void CancelEnds(Driver& d) { EndsAtOnce(d, false); }
+void AltF4Ends(Driver& d) { EndsAtOnce(d, true); }
+
+// --- the error box
+
+// As root a missing write bit does not stop Wine: the file is made immutable.
+class Immutable {
+ public:
+  explicit Immutable(std::string unix_path) : path_(std::move(unix_path)) { Driver::RunHost("/usr/bin/chattr +i " + path_); }
+  ~Immutable() { Driver::RunHost("/usr/bin/chattr -i " + path_); }
+
+ private:
+  std::string path_;
+};
+
+std::string UnixPath(const std::string& windows_path) {
+  std::string p = windows_path.substr(2);  // Z:
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}
+
+void ReadOnlyConfig(Driver& d) {
+  d.MakeAircraftFolder({});
+  Immutable locked(UnixPath(d.PathIn("Aircraft.cfg")));
+  d.Start();
+  HWND main = ToMainWindow(d);
+  d.Press(main, VK_RETURN);
+  HWND error = d.WaitForWindow(kTitle);
+  Check(Driver::ClassOf(error) == "#32770", "the system's message box");
+  CheckEqual(TextOfBox(error), "Unable to write to .\\Aircraft.cfg.", "error text");
+  d.Shot(error, "error-box");
+  d.Press(error, VK_RETURN);
+  d.WaitUntil([&] { return !IsWindow(error); }, "the error box to close");
+  Check(IsWindowVisible(main) && !IsWindowEnabled(Driver::Child(main, "Install")), "main window open, Install off");
+  d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, "Cancel after the error");
+}
+
+// --- the application title
+
+void TitleOf(Driver& d, const char* program_name, const std::string& title) {
+  d.MakeAircraftFolder({.config = "fresh.cfg", .data_dir = false, .program_name = program_name});
+  d.Start(program_name);
+  HWND box = d.WaitForWindow(title);
+  d.Press(box, VK_RETURN);
+  HWND welcome = d.WaitForWindow(kWelcome);
+  d.Click(Driver::Child(welcome, "Cancel"));
+  CheckEnded(d, "the welcome window's Cancel");
+}
+void TitleUpperCase(Driver& d) { TitleOf(d, "INSTALL.EXE", "Install"); }
+void TitleSeveralStops(Driver& d) { TitleOf(d, "Setup.Orx.v2.exe", "Setup"); }
+
+// --- Cancel during a long extraction
+
+// A ZIP of `count` deflated entries of `size` zero bytes each, written with
+// zlib's raw deflate (PKWARE application note, 4.3.7 and 4.3.12).
+void MakeLargeArchive(const std::string& path, int count, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  Check(f != nullptr, "cannot write " + path);
+  std::vector<unsigned char> zeros(size, 0), packed(compressBound(static_cast<uLong>(size)) + 64);
+  z_stream z{};
+  deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = zeros.data();
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  deflate(&z, Z_FINISH);
+  const uint32_t packed_size = static_cast<uint32_t>(z.total_out);
+  deflateEnd(&z);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, zeros.data(), static_cast<uInt>(size)));
+
+  auto put16 = [](std::vector<unsigned char>& b, uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
+  auto put32 = [&](std::vector<unsigned char>& b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+  std::vector<unsigned char> central;
+  uint32_t offset = 0;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "big%03d.bmp", i);
+    const uint16_t name_len = static_cast<uint16_t>(std::strlen(name));
+    std::vector<unsigned char> local;
+    put32(local, 0x04034b50);
+    put16(local, 20); put16(local, 0); put16(local, 8); put16(local, 0); put16(local, 0x5A21);
+    put32(local, crc); put32(local, packed_size); put32(local, static_cast<uint32_t>(size));
+    put16(local, name_len); put16(local, 0);
+    local.insert(local.end(), name, name + name_len);
+    std::fwrite(local.data(), 1, local.size(), f);
+    std::fwrite(packed.data(), 1, packed_size, f);
+    put32(central, 0x02014b50);
+    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, 8); put16(central, 0);
+    put16(central, 0x5A21);
+    put32(central, crc); put32(central, packed_size); put32(central, static_cast<uint32_t>(size));
+    put16(central, name_len); put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
+    put32(central, 0); put32(central, offset);
+    central.insert(central.end(), name, name + name_len);
+    offset += static_cast<uint32_t>(local.size()) + packed_size;
+  }
+  std::vector<unsigned char> end;
+  put32(end, 0x06054b50);
+  put16(end, 0); put16(end, 0); put16(end, static_cast<uint32_t>(count)); put16(end, static_cast<uint32_t>(count));
+  put32(end, static_cast<uint32_t>(central.size())); put32(end, offset); put16(end, 0);
+  std::fwrite(central.data(), 1, central.size(), f);
+  std::fwrite(end.data(), 1, end.size(), f);
+  std::fclose(f);
+}
+
+void CancelDuringExtraction(Driver& d) {
+  constexpr int kFiles = 120;
+  constexpr size_t kSize = 2u << 20;
+  d.MakeAircraftFolder({});
+  MakeLargeArchive(d.PathIn("orx-qal-data\\orx-qal_files.zip"), kFiles, kSize);
+  d.Start();
+  HWND main = ToMainWindow(d);
+  d.Press(main, VK_RETURN);
+  const std::string textures = d.PathIn("texture.1");
+  d.WaitUntil([&] { return !Driver::FilesIn(textures).empty(); }, "the extraction to begin");
+  // While the engine works the window takes input and draws.
+  CheckGauge(Gauge(main), 39);
+  d.Shot(main, "extracting");
+  d.Click(Driver::Child(main, "Cancel"));
+  Check(Driver::FilesIn(textures).size() < static_cast<size_t>(kFiles), "Cancel came before the end of the extraction");
+  CheckEnded(d, "Cancel during the extraction");
+  const std::vector<std::string> files = Driver::FilesIn(textures);
+  Check(files.size() == static_cast<size_t>(kFiles), "the extraction completed: " + std::to_string(files.size()) + " files");
+}
+
+// --- the layout
+
+void Layout(Driver& d) {
+  d.MakeAircraftFolder({});
+  d.Start();
+  HWND main = ToMainWindow(d);
+  RECT client;
+  GetClientRect(main, &client);
+  Check(client.right == 371 && client.bottom == 147, "client area 371 x 147");
+  struct Row {
+    const char* what;
+    HWND control;
+    RECT expected;  // left, top, right, bottom in the main window's client area
+  };
+  HWND panel = Driver::ChildOfClass(main, "OrxPanel");
+  HWND image = Driver::ChildOfClass(main, "OrxPicture");
+  const Row rows[] = {
+      {"Panel1", panel, {8, 8, 8 + 353, 8 + 97}},
+      {"Image23", image, {24, 24, 24 + 33, 24 + 33}},
+      {"Gauge1", Gauge(main), {24, 64, 24 + 321, 64 + 25}},
+      {"Button2", Driver::Child(main, "Cancel"), {200, 112, 275, 137}},
+      {"Button1", Driver::Child(main, "Install"), {288, 112, 363, 137}},
+  };
+  for (const Row& row : rows) {
+    Check(row.control != nullptr, std::string(row.what) + " exists");
+    const RECT r = Driver::RectIn(main, row.control);
+    char text[160];
+    std::snprintf(text, sizeof text, "%s at %ld,%ld,%ld,%ld", row.what, r.left, r.top, r.right, r.bottom);
+    Check(EqualRect(&r, &row.expected) != FALSE, text);
+  }
+  const RECT status = Driver::RectIn(main, Status(main));
+  Check(status.left == 64 && status.top == 24 && status.bottom - status.top == 13, "Label2 at 56,16 of the panel");
+  const RECT progress = Driver::RectIn(main, Driver::Child(main, "Progress:"));
+  Check(progress.left == 64 && progress.top == 40 && progress.bottom - progress.top == 13, "Label1 at 56,32");
+  // Memo1 exists and is never visible; it holds the description and its line break.
+  HWND memo = Driver::ChildOfClass(main, "Edit");
+  Check(memo && !IsWindowVisible(memo), "the hidden text box");
+  const std::string description = Driver::Text(memo);
+  Check(description.size() == 236 && description.substr(234) == "\r\n", "the description with its CR LF");
+
+  // The panel's raised bevel, and the icon from the welcome window.
+  const Picture p = Driver::Capture(main, true);
+  const uint32_t light = p.At(8, 8), dark = p.At(360, 104), face = p.At(100, 9 + 2);
+  char colours[96];
+  std::snprintf(colours, sizeof colours, " (%06x, %06x, face %06x)", light, dark, face);
+  Check(light != face && dark != face && light != dark, std::string("the panel's bevel: a light and a dark edge") + colours);
+  Check(p.At(360, 8 + 50) == dark && p.At(8, 8 + 50) == light, "the bevel is one pixel, light left, dark right");
+  bool icon_drawn = false;
+  for (int y = 24; y < 56; ++y) {
+    for (int x = 24; x < 56; ++x) icon_drawn |= p.At(x, y) != face;
+  }
+  Check(icon_drawn, "Image23 shows the icon after Next");
+  Check(p.At(24 + 31, 24 + 0) == face, "the icon's transparent corner shows the panel's colour");
+  d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, "Cancel");
+}
+
+const Scenario kScenarios[] = {
+    E2E("check-fails-before-any-window", FailedCheck),
+    E2E("overwrite-question-before-any-window", OverwriteQuestion),
+    E2E("ready-enter-installs-then-done", ReadyThenDone),
+    E2E("cancel-ends-at-once", CancelEnds),
+    E2E("alt-f4-ends-at-once", AltF4Ends),
+    E2E("error-box-for-read-only-config", ReadOnlyConfig),
+    E2E("title-of-upper-case-name", TitleUpperCase),
+    E2E("title-cut-at-first-full-stop", TitleSeveralStops),
+    E2E("cancel-during-extraction", CancelDuringExtraction),
+    E2E("main-window-layout", Layout),
+};
+const ScenarioTable registered(kScenarios);
+}  // namespace
