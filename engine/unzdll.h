@@ -42,7 +42,8 @@ extern "C" {
 /* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
  * eight hexadecimal digits and UNZ_TEMP_SUFFIX in the target's folder, and
  * is renamed over the target only when its size and CRC hold. A file of
- * that pattern is the leftover of a run that was killed and may be deleted. */
+ * that exact pattern is the leftover of a run that was killed: the engine
+ * deletes those in each folder it writes into before writing there. */
 #define UNZ_TEMP_PREFIX "~unz"
 #define UNZ_TEMP_SUFFIX ".tmp"
 
@@ -52,9 +53,9 @@ extern "C" {
  * UNZ_EV_COMMENT when the archive has one.
  * Per selected entry: a skip is one UNZ_EV_SKIPPED (whose text names the
  * entry and the reason); damage and write failures also send UNZ_EV_MESSAGE
- * first, a CRC mismatch UNZ_EV_CRC_ERROR first. A written entry sends
- * UNZ_EV_PROGRESS with bytes_done 0, now and then on its way, and with
- * bytes_done == bytes_total once it is in place. */
+ * first, a CRC mismatch UNZ_EV_CRC_ERROR first. An entry whose data is
+ * read sends UNZ_EV_PROGRESS with bytes_done 0 first, now and then on its
+ * way, and with bytes_done == bytes_total once it is in place. */
 enum UnzEvent {
   UNZ_EV_PROGRESS = 1, /* entry_name, entry_index/entry_count, bytes_done/bytes_total of the entry */
   UNZ_EV_MESSAGE = 2,  /* code (UNZ_ERR_*), text: a report of the engine */

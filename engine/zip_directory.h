@@ -27,7 +27,7 @@ struct DirectoryEntry {
   uint16_t version_made_by = 0;
   uint32_t external_attributes = 0;
   int64_t modified_utc = 0;         // from the extended timestamp field, seconds since 1970; 0 when absent
-  bool zip64 = false;               // sizes came from a ZIP64 field: a data descriptor holds 8-byte sizes
+  bool zip64 = false;               // the central directory holds a ZIP64 field for the entry
 };
 
 enum class DirectoryError {
