@@ -82,7 +82,15 @@ def expect_i386_without_runtime_dlls(pe, what):
     expect(not foreign, "%s: needs DLLs that are not part of Windows: %s" % (what, foreign))
 
 
+def expect_file_says(path, words):
+    """A second, independent reader of the headers: file(1)."""
+    if expect(shutil.which("file"), "file(1) is not installed"):
+        said = subprocess.run(["file", "-b", path], capture_output=True, text=True).stdout
+        expect(words in said, "file(1) says %r, not %r" % (said.strip(), words))
+
+
 def check_engine(dll):
+    expect_file_says(dll, "PE32 executable (DLL)")
     pe = image(dll)
     expect_i386_without_runtime_dlls(pe, "UNZDLL.DLL")
     expect(pe.characteristics & pe_image.FILE_DLL, "UNZDLL.DLL is not a DLL")
@@ -93,6 +101,7 @@ def check_engine(dll):
 
 
 def check_program(exe):
+    expect_file_says(exe, "PE32 executable (GUI) Intel 80386")
     pe = image(exe)
     expect_i386_without_runtime_dlls(pe, "orx-qal-Install.exe")
     expect(not pe.characteristics & pe_image.FILE_DLL, "the program is marked as a DLL")
