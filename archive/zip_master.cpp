@@ -283,12 +283,13 @@ void TZipMaster::ExtractFiles() {
   m.cancel = false;
   const bool loaded_here = !m.engine;
   OnExit done([&m, loaded_here] {
-    m.fspecs.clear();
     m.busy = false;
     m.cancel = false;
     if (loaded_here) m.Unload();
   });
   if (loaded_here && !m.Load()) return;
+  // The specifications belong to this request only once an engine takes it.
+  OnExit release([&m] { m.fspecs.clear(); });
   m.Extract();
 }
 

@@ -18,8 +18,8 @@ inline constexpr std::string_view ExtraDataInFront =
 inline constexpr std::string_view ExtraDataBehind =
     "The archive %s has %d bytes of extra data behind it.";
 
-inline constexpr std::string_view EngineNotFound =
-    "Unable to find the extraction engine %s in %s, in the program's folder or in the system folder.";
+// The second %s lists every folder searched.
+inline constexpr std::string_view EngineNotFound = "Unable to find the extraction engine %s in %s.";
 inline constexpr std::string_view EngineLoadFailed = "Unable to load the extraction engine %s.";
 inline constexpr std::string_view EntryPointMissing =
     "The extraction engine %s has no entry point %s.";
