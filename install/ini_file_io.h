@@ -9,14 +9,19 @@
 namespace ini {
 
 // What identifies one state of a file without reading it: which file it is,
-// its size and its change times. Two writes of the same size within one tick
-// of the file system's clock look alike; nothing short of reading tells them
-// apart.
+// its size and its change times. A file changed twice within one tick of
+// the clock keeps its stamp, so a stamp is only trusted once the file has
+// settled: its last change lies so far back that any later one shows.
 struct FileStamp {
   bool exists = false;
+  bool settled = false;
   uint64_t device = 0, file = 0, size = 0, modified = 0, changed = 0;
   bool operator==(const FileStamp&) const = default;
 };
+
+// Longer than the coarsest clock a file system keeps change times in
+// (FAT's two seconds).
+inline constexpr uint64_t kSettleSeconds = 3;
 
 // The stamp of the file as it is now; exists is false when it cannot be opened.
 FileStamp StampOf(const std::string& name);

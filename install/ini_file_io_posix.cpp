@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,11 @@ FileStamp StampFrom(const struct stat& st) {
   s.size = static_cast<uint64_t>(st.st_size);
   s.modified = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000u + st.st_mtim.tv_nsec;
   s.changed = static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000u + st.st_ctim.tv_nsec;
+  // Every change moves the status change time to now, and nobody can set it
+  // back, so it alone tells when the file settled.
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  s.settled = now.tv_sec > st.st_ctim.tv_sec + static_cast<time_t>(kSettleSeconds);
   return s;
 }
 

@@ -56,6 +56,11 @@ FileStamp StampOf(const std::string& name) {
   s.size = join(data.nFileSizeHigh, data.nFileSizeLow);
   s.modified = join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
   s.changed = join(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime);
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  const uint64_t now = join(now_time.dwHighDateTime, now_time.dwLowDateTime);
+  const uint64_t ticks_per_second = 10000000;  // FILETIME counts 100 ns
+  s.settled = now > std::max(s.modified, s.changed) + kSettleSeconds * ticks_per_second;
   return s;
 }
 

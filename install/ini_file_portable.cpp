@@ -41,22 +41,23 @@ class PortableIniFile : public TIniFile {
   const std::string& FileName() const override { return file_name_; }
 
  private:
-  // The file as it is now. The parse is kept while the file's stamp stays
-  // the same, so a long run of reads reads and parses a large file once.
+  // The file as it is now. The parse is kept while the bytes stay the same,
+  // and a settled file whose stamp holds is not even read again, so a long
+  // run of reads reads and parses a large file once.
   const ini::Document* Load() {
-    if (cached_ && cached_stamp_.exists && ini::StampOf(file_name_) == cached_stamp_) return &*cached_;
+    if (cached_ && cached_stamp_.settled && ini::StampOf(file_name_) == cached_stamp_) return &*cached_;
     ini::FileBytes file = ini::ReadFileBytes(file_name_, static_cast<size_t>(-1), &cached_stamp_);
     if (file.status == ini::FileBytes::Unreadable) {
       cached_.reset();
       return nullptr;
     }
-    cached_.emplace(std::move(file.bytes));
+    if (!cached_ || cached_->bytes() != file.bytes) cached_.emplace(std::move(file.bytes));
     return &*cached_;
   }
 
   std::string file_name_;
   std::optional<ini::Document> cached_;
-  ini::FileStamp cached_stamp_;  // exists is false for a missing file, never trusted
+  ini::FileStamp cached_stamp_;  // a missing file's never settles
 };
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";

@@ -2,7 +2,10 @@
 // many variations, through one backend, the way the installer runs them:
 // the check scans to the first free number, the writer adds 16 keys.
 //   usage: config_bench portable|profile COUNT... [-r REPEATS]
-// Prints one line per count: the median times in milliseconds.
+// Prints two lines per count, the median times in milliseconds: on files
+// written just before (fresh, as right after an editor saved them) and on
+// files left alone for a few seconds first (settled, as a user's file is
+// when the installer starts).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "install/config_access.h"
@@ -75,36 +79,42 @@ int main(int argc, char** argv) {
 
   const fs::path home = fs::current_path();
   const fs::path work = fs::temp_directory_path() / "orx-config-bench";
-  fs::remove_all(work);
-  fs::create_directories(work / "orx-qal-data");
-  fs::current_path(work);
-  std::printf("%-9s %6s %9s %10s %10s %10s\n", "backend", "count", "bytes", "check ms", "write ms", "total ms");
+  std::printf("%-9s %-8s %6s %9s %10s %10s %10s\n", "backend", "file", "count", "bytes", "check ms", "write ms",
+              "total ms");
   for (int count : counts) {
     const std::string cfg = AircraftCfg(count);
-    std::vector<double> check, write, total;
-    for (int r = 0; r < repeats; ++r) {
-      {
-        std::ofstream f("Aircraft.cfg", std::ios::binary | std::ios::trunc);
-        f << cfg;
+    for (const bool settled : {false, true}) {
+      // One aircraft folder per run, all made before the first is timed.
+      fs::current_path(home);  // Windows removes no folder that is some process's current one
+      fs::remove_all(work);
+      for (int r = 0; r < repeats; ++r) {
+        const fs::path folder = work / std::to_string(r);
+        fs::create_directories(folder / "orx-qal-data");
+        std::ofstream(folder / "Aircraft.cfg", std::ios::binary) << cfg;
       }
-      RecordingWindowSide ui;
-      InstallState state;
-      const auto t0 = Clock::now();
-      TargetCheck(ui, open, state);
-      const auto t1 = Clock::now();
-      WriteVariationEntry(ui, open, state);
-      const auto t2 = Clock::now();
-      if (state.VariationIndex != count + 1 || !ui.Only("message: ").empty()) {
-        std::fprintf(stderr, "unexpected outcome: index %d\n", state.VariationIndex);
-        return 1;
+      if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      std::vector<double> check, write, total;
+      for (int r = 0; r < repeats; ++r) {
+        fs::current_path(work / std::to_string(r));
+        RecordingWindowSide ui;
+        InstallState state;
+        const auto t0 = Clock::now();
+        TargetCheck(ui, open, state);
+        const auto t1 = Clock::now();
+        WriteVariationEntry(ui, open, state);
+        const auto t2 = Clock::now();
+        if (state.VariationIndex != count + 1 || !ui.Only("message: ").empty()) {
+          std::fprintf(stderr, "unexpected outcome: index %d\n", state.VariationIndex);
+          return 1;
+        }
+        check.push_back(Ms(t1 - t0));
+        write.push_back(Ms(t2 - t1));
+        total.push_back(Ms(t2 - t0));
       }
-      check.push_back(Ms(t1 - t0));
-      write.push_back(Ms(t2 - t1));
-      total.push_back(Ms(t2 - t0));
+      std::printf("%-9s %-8s %6d %9zu %10.2f %10.2f %10.2f\n", backend.c_str(), settled ? "settled" : "fresh", count,
+                  cfg.size(), Median(check), Median(write), Median(total));
+      std::fflush(stdout);
     }
-    std::printf("%-9s %6d %9zu %10.2f %10.2f %10.2f\n", backend.c_str(), count, cfg.size(), Median(check),
-                Median(write), Median(total));
-    std::fflush(stdout);
   }
   fs::current_path(home);
   fs::remove_all(work);

@@ -197,4 +197,24 @@ TEST(ConfigAccess, ReadDefaultOnlyWhenAbsent) {
   }
 }
 
+// The file changes under an open access: same size, then gone. Our reader
+// keeps a parse of the file, and must notice both at once.
+TEST(ConfigAccess, EveryReadSeesTheFileOfThatMoment) {
+  for (const auto& backend : config_test::Backends()) {
+    SCOPED_TRACE(backend.name);
+    ScratchFolder folder;
+    WriteBytes("Aircraft.cfg", "[a]\r\nx=1\r\n");
+    auto ini = backend.open(".\\Aircraft.cfg");
+    EXPECT_EQ(ini->ReadString("a", "x", ""), "1");
+    WriteBytes("Aircraft.cfg", "[a]\r\nx=2\r\n");
+    EXPECT_EQ(ini->ReadString("a", "x", ""), "2");
+    ini->WriteString("a", "y", "3");
+    WriteBytes("Aircraft.cfg", "[a]\r\nx=4\r\ny=5\r\n");
+    EXPECT_EQ(ini->ReadString("a", "x", ""), "4");
+    std::filesystem::remove("Aircraft.cfg");
+    EXPECT_EQ(ini->ReadString("a", "x", ""), "");
+    EXPECT_FALSE(ini->SectionExists("a"));
+  }
+}
+
 }  // namespace
