@@ -165,3 +165,10 @@ class Bevel : public Control {
 
 // Registers a window class of ours once.
 void RegisterControlClass(const char* name, WNDPROC proc, HBRUSH background);
+
+// For the window classes of ours: the paint messages of a control drawn
+// whole by `paint` (no erasing; WM_PAINT and WM_PRINTCLIENT alike), and the
+// font it keeps for WM_SETFONT / WM_GETFONT. Each is true when it took the
+// message, with the answer in `result`.
+bool HandlePaintMessage(HWND hwnd, UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT& result);
+bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wp, LRESULT& result);

@@ -46,6 +46,46 @@ void RegisterControlClass(const char* name, WNDPROC proc, HBRUSH background) {
   RegisterClassExA(&wc);
 }
 
+bool HandlePaintMessage(HWND hwnd, UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT& result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint(dc);
+      EndPaint(hwnd, &ps);
+      result = 0;
+      return true;
+    }
+    case WM_PRINTCLIENT:
+      paint(reinterpret_cast<HDC>(wp));
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wp, LRESULT& result) {
+  static const char kFont[] = "OrxFont";
+  switch (msg) {
+    case WM_SETFONT:
+      SetPropA(hwnd, kFont, reinterpret_cast<HANDLE>(wp));
+      result = 0;
+      return true;
+    case WM_GETFONT:
+      result = reinterpret_cast<LRESULT>(GetPropA(hwnd, kFont));
+      return true;
+    case WM_NCDESTROY:
+      RemovePropA(hwnd, kFont);
+      return false;  // DefWindowProc still sees it
+    default:
+      return false;
+  }
+}
+
 // --- Control
 
 Control::~Control() {
@@ -175,35 +215,20 @@ void Label::FitToText() {
 
 Panel::Panel(const ControlArgs& args) {
   RegisterControlClass("OrxPanel", WindowProc, GetSysColorBrush(COLOR_BTNFACE));
-  Make("OrxPanel", WS_CLIPSIBLINGS, 0, args);
+  Make("OrxPanel", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, args);
 }
 
 LRESULT CALLBACK Panel::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_SETFONT:
-      SetPropA(hwnd, "OrxFont", reinterpret_cast<HANDLE>(wp));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(GetPropA(hwnd, "OrxFont"));
-    case WM_NCDESTROY:
-      RemovePropA(hwnd, "OrxFont");
-      break;
-    case WM_COMMAND:
-      if (ReflectCommand(wp, lp)) return 0;
-      break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps{};
-      HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      Frame3D(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-      if (msg == WM_PAINT) EndPaint(hwnd, &ps);
-      return 0;
-    }
-    default:
-      break;
-  }
+  LRESULT result = 0;
+  if (HandleFontMessage(hwnd, msg, wp, result)) return result;
+  if (msg == WM_COMMAND && ReflectCommand(wp, lp)) return 0;
+  auto paint = [hwnd](HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillFace(dc, r);
+    Frame3D(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+  };
+  if (HandlePaintMessage(hwnd, msg, wp, paint, result)) return result;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
@@ -287,22 +312,8 @@ void PictureBox::Paint(HDC dc) {
 
 LRESULT CALLBACK PictureBox::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* self = static_cast<PictureBox*>(FromHandle(hwnd));
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;  // painted whole in WM_PAINT
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (self) self->Paint(dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      if (self) self->Paint(reinterpret_cast<HDC>(wp));
-      return 0;
-    default:
-      break;
-  }
+  LRESULT result = 0;
+  if (self && HandlePaintMessage(hwnd, msg, wp, [self](HDC dc) { self->Paint(dc); }, result)) return result;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
@@ -334,11 +345,10 @@ Bevel::Bevel(const BevelArgs& args) : shape_(args.shape), style_(args.style) {
 
 LRESULT CALLBACK Bevel::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* self = static_cast<Bevel*>(FromHandle(hwnd));
-  if ((msg == WM_PAINT || msg == WM_PRINTCLIENT) && self) {
-    PAINTSTRUCT ps{};
-    HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
+  auto paint = [self, hwnd](HDC dc) {
     RECT r;
     GetClientRect(hwnd, &r);
+    FillFace(dc, r);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF first = self->style_ == BevelStyle::Lowered ? shadow : light;
     const COLORREF second = self->style_ == BevelStyle::Lowered ? light : shadow;
@@ -349,8 +359,8 @@ LRESULT CALLBACK Bevel::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     } else {
       Frame3D(dc, r, first, second);
     }
-    if (msg == WM_PAINT) EndPaint(hwnd, &ps);
-    return 0;
-  }
+  };
+  LRESULT result = 0;
+  if (self && HandlePaintMessage(hwnd, msg, wp, paint, result)) return result;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }

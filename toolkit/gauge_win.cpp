@@ -58,29 +58,8 @@ void Gauge::Paint(HDC target) {
 
 LRESULT CALLBACK Gauge::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* self = static_cast<Gauge*>(FromHandle(hwnd));
-  switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (self) self->Paint(dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      if (self) self->Paint(reinterpret_cast<HDC>(wp));
-      return 0;
-    case WM_SETFONT:
-      SetPropA(hwnd, "OrxFont", reinterpret_cast<HANDLE>(wp));
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(GetPropA(hwnd, "OrxFont"));
-    case WM_NCDESTROY:
-      RemovePropA(hwnd, "OrxFont");
-      break;
-    default:
-      break;
-  }
+  LRESULT result = 0;
+  if (HandleFontMessage(hwnd, msg, wp, result)) return result;
+  if (self && HandlePaintMessage(hwnd, msg, wp, [self](HDC dc) { self->Paint(dc); }, result)) return result;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
