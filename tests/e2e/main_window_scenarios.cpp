@@ -303,6 +303,33 @@ void CancelDuringExtraction(Driver& d) {
   Check(files.size() == static_cast<size_t>(kFiles), "the extraction completed: " + std::to_string(files.size()) + " files");
 }
 
+// --- the task-bar entry
+
+// Started minimised, the program waits as its task-bar entry: the
+// application window, with the title and the icon, owning every form.
+void StartsMinimised(Driver& d) {
+  d.MakeAircraftFolder({});
+  d.Start("orx-qal-Install.exe", SW_SHOWMINNOACTIVE);
+  HWND entry = nullptr;
+  d.WaitUntil([&] {
+    for (HWND hwnd : d.Windows()) {
+      if (Driver::Text(hwnd) == kTitle && IsIconic(hwnd)) entry = hwnd;
+    }
+    return entry != nullptr;
+  }, "the minimised task-bar entry");
+  // Its icon is not checked here: Wine answers WM_GETICON and the class
+  // icon of another process's window with nothing.
+  Sleep(1000);
+  for (HWND hwnd : d.Windows()) Check(hwnd == entry, "nothing but the entry while minimised: " + Driver::Text(hwnd));
+  // What the task bar does when the user clicks the entry.
+  PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0);
+  HWND main = ToMainWindow(d);
+  Check(GetWindow(main, GW_OWNER) == entry && !(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_APPWINDOW),
+        "the main window is owned by the entry, so its caption is not in the task bar");
+  d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, "Cancel");
+}
+
 // --- the layout
 
 void Layout(Driver& d) {
@@ -371,6 +398,7 @@ const Scenario kScenarios[] = {
     E2E("title-cut-at-first-full-stop", TitleSeveralStops),
     E2E("cancel-during-extraction", CancelDuringExtraction),
     E2E("main-window-layout", Layout),
+    E2E("starts-minimised-as-task-bar-entry", StartsMinimised),
 };
 const ScenarioTable registered(kScenarios);
 }  // namespace
