@@ -30,6 +30,12 @@ ControlArgs At(HWND parent, Box bounds, std::string text = {}) {
   return args;
 }
 
+// The emblem from the program's resources; the picture box keeps a copy.
+BitmapHandle LoadEmblem() {
+  return BitmapHandle(static_cast<HBITMAP>(
+      LoadImageA(Application::Get().Instance(), "EMBLEM", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
 std::string WelcomeText() {
   std::string text;
   for (size_t i = 0; i < std::size(texts::Lines); ++i) {
@@ -53,6 +59,7 @@ TForm2::TForm2()
       Bevel1(BevelArgs{.control = At(Handle(), {0, 200, 473, 17}), .shape = BevelShape::TopLine}),
       Button1(ButtonArgs{.control = At(Handle(), {392, 216, 75, 25}, texts::Cancel)}),
       Button2(ButtonArgs{.control = At(Handle(), {304, 216, 75, 25}, texts::Next)}) {
+  Image1.SetBitmap(LoadEmblem().get());
   Image2.SetIcon(Application::Get().Icon());
   SetDefaultButton(&Button2);
   Button1.OnClick = [this] { Button1Click(); };
