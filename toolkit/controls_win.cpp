@@ -206,8 +206,14 @@ void Label::FitToText() {
   if (!auto_size_) return;
   Box b = Bounds();
   const std::string text = Text();
-  SIZE extent = TextExtent(Font(), text);
-  b.width = extent.cx;
+  // Measured the way the label draws it: DrawText counts the overhang of a
+  // font made bold by the system, GetTextExtentPoint32 does not.
+  WindowDC screen(nullptr);
+  SelectGuard select(screen.get(), Font());
+  RECT r{0, 0, 0, 0};
+  DrawTextA(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
+  b.width = r.right - r.left;
   SetBounds(b);
 }
 

@@ -360,10 +360,18 @@ void Layout(Driver& d) {
     std::snprintf(text, sizeof text, "%s at %ld,%ld,%ld,%ld", row.what, r.left, r.top, r.right, r.bottom);
     Check(EqualRect(&r, &row.expected) != FALSE, text);
   }
+  // The labels size themselves to their texts in "MS Sans Serif" at 11 pixels.
   const RECT status = Driver::RectIn(main, Status(main));
-  Check(status.left == 64 && status.top == 24 && status.bottom - status.top == 13, "Label2 at 56,16 of the panel");
   const RECT progress = Driver::RectIn(main, Driver::Child(main, "Progress:"));
-  Check(progress.left == 64 && progress.top == 40 && progress.bottom - progress.top == 13, "Label1 at 56,32");
+  char labels[160];
+  std::snprintf(labels, sizeof labels, "Label2 at %ld,%ld,%ld,%ld and Label1 at %ld,%ld,%ld,%ld", status.left,
+                status.top, status.right, status.bottom, progress.left, progress.top, progress.right, progress.bottom);
+  // The layout gives Label2 81 pixels for "Press install..."; Wine's bold
+  // "MS Sans Serif" measures it one pixel narrower.
+  const RECT progress_expected{64, 40, 64 + 44, 40 + 13};
+  const bool status_fits = status.left == 64 && status.top == 24 && status.bottom == 24 + 13 &&
+                           (status.right == 64 + 81 || status.right == 64 + 80);
+  Check(status_fits && EqualRect(&progress, &progress_expected), labels);
   // Memo1 exists and is never visible; it holds the description and its line break.
   HWND memo = Driver::ChildOfClass(main, "Edit");
   Check(memo && !IsWindowVisible(memo), "the hidden text box");
