@@ -28,6 +28,16 @@ std::string TextOfBox(HWND box) {
 HWND Status(HWND main) { return Driver::ControlAt(main, 66, 28); }
 HWND Gauge(HWND main) { return Driver::ChildOfClass(main, "OrxGauge"); }
 
+struct Box {
+  int left, top, width, height;
+};
+
+// Where the rule puts a window of this size.
+Box CentreOnScreenForTest(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  return {std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2), std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2), w, h};
+}
+
 void CheckAlone(Driver& d, HWND window, const std::string& what) {
   const std::vector<HWND> windows = d.Windows();
   Check(windows.size() == 1 && windows[0] == window,
@@ -303,6 +313,36 @@ void CancelDuringExtraction(Driver& d) {
   Check(files.size() == static_cast<size_t>(kFiles), "the extraction completed: " + std::to_string(files.size()) + " files");
 }
 
+// --- the password dialog
+
+// An entry encrypted with the traditional PKWARE scheme: the engine asks,
+// the dialog masks what is typed and OK hands it over.
+void PasswordDialog(Driver& d) {
+  d.MakeAircraftFolder({.archive = "encrypted.zip"});
+  d.Start();
+  HWND main = ToMainWindow(d);
+  d.Press(main, VK_RETURN);
+  HWND dialog = d.WaitForWindow("Password");
+  HWND entry = Driver::ChildOfClass(dialog, "Edit");
+  Check(entry && (GetWindowLongA(entry, GWL_STYLE) & ES_PASSWORD), "a masked entry");
+  Check(SendMessageA(entry, EM_GETLIMITTEXT, 0, 0) == 80, "at most 80 characters");
+  Check(Driver::Focus(dialog) == entry, "the entry has the focus");
+  RECT r;
+  GetWindowRect(dialog, &r);
+  const Box centred = CentreOnScreenForTest(r);
+  Check(r.left == centred.left && r.top == centred.top, "centred on the screen");
+  for (char c : std::string("SECRET")) d.Press(dialog, static_cast<WORD>(c));  // typed without Shift: "secret"
+  d.Shot(dialog, "password");
+  d.Press(dialog, VK_RETURN);
+  HWND result = d.WaitForWindow(kTitle);
+  CheckEqual(TextOfBox(result), "Install finished --> Files extracted: 1", "result box");
+  d.Press(result, VK_RETURN);
+  CheckEqual(Driver::ReadFile(d.PathIn("texture.1\\texture.cfg")), "[fltsim]\r\nfallback.1=..\\texture\r\n",
+             "the decrypted file");
+  d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, "Cancel");
+}
+
 // --- the task-bar entry
 
 // Started minimised, the program waits as its task-bar entry: the
@@ -407,6 +447,7 @@ const Scenario kScenarios[] = {
     E2E("cancel-during-extraction", CancelDuringExtraction),
     E2E("main-window-layout", Layout),
     E2E("starts-minimised-as-task-bar-entry", StartsMinimised),
+    E2E("password-dialog-for-encrypted-entry", PasswordDialog),
 };
 const ScenarioTable registered(kScenarios);
 }  // namespace

@@ -31,6 +31,7 @@ struct DriverOptions {
 struct FolderSpec {
   const char* config = "fresh.cfg";  // a fixture copied as Aircraft.cfg; nullptr: none
   bool data_dir = true;              // orx-qal-data with the archive and the engine
+  const char* archive = nullptr;     // a fixture as the archive instead of the one given
   const char* program_name = "orx-qal-Install.exe";
 };
 

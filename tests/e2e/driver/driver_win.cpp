@@ -114,7 +114,8 @@ std::string Driver::MakeAircraftFolder(const FolderSpec& spec) {
   if (spec.config) Copy(options_.fixtures + "\\" + spec.config, PathIn("Aircraft.cfg"));
   if (spec.data_dir) {
     CreateDirectoryA(PathIn("orx-qal-data").c_str(), nullptr);
-    Copy(options_.archive, PathIn("orx-qal-data\\orx-qal_files.zip"));
+    Copy(spec.archive ? options_.fixtures + "\\" + spec.archive : options_.archive,
+         PathIn("orx-qal-data\\orx-qal_files.zip"));
     Copy(options_.engine, PathIn("orx-qal-data\\UNZDLL.DLL"));
   }
   Copy(options_.program, PathIn(spec.program_name));
