@@ -213,7 +213,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 void CheckWelcomeText(HWND memo) {
   const std::vector<std::string> lines = Lines(Driver::Text(memo));
-  Check(lines.size() >= 23, "the text has its 23 lines, has " + std::to_string(lines.size()));
+  // No contact lines follow the 23 lines.
+  Check(lines.size() == 23, "the text has its 23 lines, has " + std::to_string(lines.size()));
   // The lines whose blanks, quotes and stops are easy to lose.
   const std::map<int, std::string> exact = {
       {1, ""},
@@ -235,10 +236,6 @@ void CheckWelcomeText(HWND memo) {
     const bool expected = std::find(with_trailing_blank.begin(), with_trailing_blank.end(), n) !=
                           with_trailing_blank.end();
     Check(blank == expected, "line " + std::to_string(n) + (expected ? " ends in a blank" : " ends without a blank"));
-  }
-  for (size_t n = 23; n < lines.size(); ++n) {
-    Check(lines[n].find('@') == std::string::npos || lines[n].find(".invalid") != std::string::npos,
-          "contact lines carry no real address");
   }
 }
 
@@ -290,8 +287,16 @@ void Look(Driver& d) {
   Check(Driver::Focus(welcome) == c.memo, "the focus is on the text box");
   Check(DefaultLook(c.next) && !DefaultLook(c.cancel), "Next wears the default button's frame");
 
+  // Line to line in the text: MS Sans Serif at 11 pixels is 13 high.
+  const LRESULT line2 = SendMessageA(c.memo, EM_POSFROMCHAR, SendMessageA(c.memo, EM_LINEINDEX, 1, 0), 0);
+  const LRESULT line3 = SendMessageA(c.memo, EM_POSFROMCHAR, SendMessageA(c.memo, EM_LINEINDEX, 2, 0), 0);
+  Check(HIWORD(line3) - HIWORD(line2) == 13, "the text's lines are 13 pixels apart");
+
   const Picture p = Driver::Capture(welcome, true);
   const uint32_t face = Face(p);
+  const COLORREF system_face = GetSysColor(COLOR_BTNFACE);
+  Check(face == ((uint32_t{GetRValue(system_face)} << 16) | (uint32_t{GetGValue(system_face)} << 8) | GetBValue(system_face)),
+        "the window has the button-face colour");
   // The emblem unscaled at the top left, as the resource holds it, in red and black.
   const Picture emblem = EmblemResource(d.Options().program);
   int red = 0, black = 0;
@@ -429,37 +434,52 @@ void Keyboard(Driver& d) {
   }
 }
 
+// Keys with Ctrl held, as a user presses them.
+void PressWithControl(HWND top, Driver& d, WORD vk) {
+  d.Press(top, VK_CONTROL);  // brings the window to the front first
+  INPUT in[4] = {};
+  const WORD seq[4] = {VK_CONTROL, vk, vk, VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_KEYBOARD;
+    in[i].ki.wVk = seq[i];
+    in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, in, sizeof(INPUT));
+  Sleep(100);
+}
+
+void PutOnClipboard(const std::string& text) {
+  Check(OpenClipboard(nullptr) != FALSE, "the clipboard opens");
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_TEXT, memory);
+  CloseClipboard();
+}
+
 // The text can be selected and scrolled, never changed.
 void TextStaysFixed(Driver& d) {
   HWND welcome = OpenWelcome(d);
   const WelcomeControls c = ControlsOf(welcome);
   const std::string text = Driver::Text(c.memo);
-  const Key keys[] = {{'X'}, {VK_SPACE}, {VK_BACK}, {VK_DELETE}, {VK_RETURN}};
-  for (const Key& key : keys) d.Press(welcome, key.vk, key.alt, key.shift);
-  // Ctrl+V and Ctrl+X through the clipboard would change an editable box.
-  for (WORD vk : {WORD('V'), WORD('X')}) {
-    INPUT in[4] = {};
-    const WORD seq[4] = {VK_CONTROL, vk, vk, VK_CONTROL};
-    for (int i = 0; i < 4; ++i) {
-      in[i].type = INPUT_KEYBOARD;
-      in[i].ki.wVk = seq[i];
-      in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
-    }
-    SendInput(4, in, sizeof(INPUT));
-    Sleep(100);
-  }
-  SendMessageA(c.memo, WM_CHAR, 'Z', 0);
-  Check(Driver::Focus(welcome) == c.memo, "the text box keeps the focus");
-  CheckEqual(Driver::Text(c.memo), text, "the text after typing into it");
+  d.Press(welcome, VK_DOWN);
+  d.Press(welcome, VK_DOWN, false, /*shift=*/true);
+  const LRESULT selection = SendMessageA(c.memo, EM_GETSEL, 0, 0);
+  Check(LOWORD(selection) < HIWORD(selection), "Shift+Down selects text");
 
-  d.Press(welcome, VK_HOME, false, false);
-  d.Press(welcome, VK_DOWN, false, true);
-  const LRESULT sel = SendMessageA(c.memo, EM_GETSEL, 0, 0);
-  Check(LOWORD(sel) != HIWORD(sel), "Shift+Down selects text");
+  // With a selection and something on the clipboard, each of these would
+  // change an editable box.
+  PutOnClipboard("pasted");
+  PressWithControl(welcome, d, 'X');
+  PressWithControl(welcome, d, 'V');
+  for (WORD vk : {WORD('X'), WORD(VK_SPACE), WORD(VK_BACK), WORD(VK_DELETE), WORD(VK_RETURN)}) d.Press(welcome, vk);
+  Check(Driver::Focus(welcome) == c.memo, "the text box keeps the focus");
+  CheckEqual(Driver::Text(c.memo), text, "the text after typing, cutting and pasting");
+
   for (int i = 0; i < 3; ++i) d.Press(welcome, VK_NEXT);
   Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) > 0, "Page Down scrolls the text");
   d.Shot(welcome, "scrolled");
-  CheckEqual(Driver::Text(c.memo), text, "the text after selecting and scrolling");
   CancelWelcome(d, welcome);
 }
 
