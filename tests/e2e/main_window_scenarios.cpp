@@ -113,6 +113,7 @@ void FailedCheck(Driver& d) {
   Check(!IsWindowEnabled(install), "Install is disabled");
   Check(Driver::Focus(main) == cancel, "the focus is on Cancel");
   d.Press(main, VK_TAB);
+  Sleep(300);  // time for the key to be handled, were it to move the focus
   Check(Driver::Focus(main) == cancel, "Tab stays on Cancel while Install is disabled");
   d.Shot(main, "blocked");
   d.Click(cancel);
@@ -148,11 +149,12 @@ void ReadyThenDone(Driver& d) {
   d.Shot(main, "ready");
 
   d.Press(main, VK_ESCAPE);
+  Sleep(300);  // time for the key to be handled, were it to do anything
   Check(d.Running() && IsWindowVisible(main) && d.Windows().size() == 1, "Escape does nothing");
   d.Press(main, VK_TAB);
-  Check(Driver::Focus(main) == cancel, "Tab moves to Cancel");
+  d.WaitUntil([&] { return Driver::Focus(main) == cancel; }, "Tab to move to Cancel", 5000);
   d.Press(main, VK_TAB);
-  Check(Driver::Focus(main) == install, "Tab moves back to Install");
+  d.WaitUntil([&] { return Driver::Focus(main) == install; }, "Tab to move back to Install", 5000);
 
   d.Press(main, VK_RETURN);  // Enter presses the focused Install
   HWND result = d.WaitForWindow(kTitle);
@@ -337,6 +339,7 @@ void PasswordDialog(Driver& d) {
   HWND result = d.WaitForWindow(kTitle);
   CheckEqual(TextOfBox(result), "Install finished --> Files extracted: 1", "result box");
   d.Press(result, VK_RETURN);
+  d.WaitUntil([&] { return !IsWindowVisible(result) || !IsWindow(result); }, "the result box to close");
   CheckEqual(Driver::ReadFile(d.PathIn("texture.1\\texture.cfg")), "[fltsim]\r\nfallback.1=..\\texture\r\n",
              "the decrypted file");
   d.Click(Driver::Child(main, "Cancel"));
