@@ -32,9 +32,18 @@ int32_t UNZ_API Answer(UnzCallbackInfo* info, void* context) {
   return UNZ_CONTINUE;
 }
 
+// One scratch folder per process, removed when the process ends.
+struct ScratchRoot {
+  fs::path path = fs::temp_directory_path() / ("orx-extraction-fuzz-" + std::to_string(getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 const fs::path& Root() {
-  static const fs::path root = fs::temp_directory_path() / ("orx-extraction-fuzz-" + std::to_string(getpid()));
-  return root;
+  static const ScratchRoot root;
+  return root.path;
 }
 
 // A temporary file outlived its entry, unless an entry has that very name.
