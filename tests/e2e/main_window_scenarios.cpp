@@ -44,6 +44,25 @@ void CheckAlone(Driver& d, HWND window, const std::string& what) {
         what + " should be the program's only window, found " + std::to_string(windows.size()));
 }
 
+// The look shared by our boxes: centred on the screen, the buttons in one
+// row centred below the text, left to right as given.
+void CheckBoxLayout(HWND box, const std::vector<std::string>& buttons) {
+  RECT r;
+  GetWindowRect(box, &r);
+  const Box centred = CentreOnScreenForTest(r);
+  Check(r.left == centred.left && r.top == centred.top, "the box is centred on the screen");
+  RECT client;
+  GetClientRect(box, &client);
+  std::vector<RECT> rects;
+  for (const std::string& caption : buttons) {
+    HWND button = Driver::Child(box, caption);
+    Check(button != nullptr, "the button " + caption);
+    rects.push_back(Driver::RectIn(box, button));
+  }
+  for (size_t i = 1; i < rects.size(); ++i) Check(rects[i].left > rects[i - 1].right, "buttons from left to right");
+  Check(std::abs(rects.front().left - (client.right - rects.back().right)) <= 1, "the buttons are centred");
+}
+
 // Through the welcome window (Alt+N) to the main window.
 HWND ToMainWindow(Driver& d) {
   HWND welcome = d.WaitForWindow(kWelcome);
@@ -105,6 +124,8 @@ void FailedCheck(Driver& d) {
   HWND box = d.WaitForWindow(kTitle);
   CheckAlone(d, box, "the target check's box");
   CheckEqual(TextOfBox(box), "Error: Cant find Folder : ...\\orx-qal-data !!!", "box text");
+  CheckBoxLayout(box, {"OK"});
+  Check(!Driver::ChildOfClass(box, "OrxPicture"), "the message box has no icon");
   d.Shot(box, "check-failed-box");
   d.Press(box, VK_RETURN);
   HWND main = ToMainWindow(d);
@@ -129,6 +150,8 @@ void OverwriteQuestion(Driver& d) {
   CheckEqual(TextOfBox(question), "This variation is already installed (Quell Air Lines)! Overwrite it?",
              "question text");
   Check(Driver::Focus(question) == Driver::Child(question, "&Yes"), "Yes has the focus");
+  CheckBoxLayout(question, {"&Yes", "&No", "Cancel"});
+  Check(Driver::ChildOfClass(question, "OrxPicture") != nullptr, "the question mark beside the text");
   d.Shot(question, "overwrite-question");
   d.Press(question, 'N');  // N alone answers No
   HWND main = ToMainWindow(d);
@@ -161,6 +184,7 @@ void ReadyThenDone(Driver& d) {
   // The true count of the three files: the team shows it, not the count minus one.
   const std::string done = "Install finished --> Files extracted: 3";
   CheckEqual(TextOfBox(result), done, "result box");
+  Check(!IsWindowEnabled(main), "the main window is disabled while the box is open");
   d.Shot(result, "result-box");
   d.Press(result, VK_RETURN);
   d.WaitUntil([&] { return !IsWindowVisible(result) || !IsWindow(result); }, "the result box to close");
