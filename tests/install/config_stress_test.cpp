@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -105,43 +104,89 @@ const std::vector<StressCase>& Cases() {
   return cases;
 }
 
+#ifdef _WIN32
+// Wine runs a Unix program named by its path on drive Z:; the process handle
+// it gives back cannot be waited for, so the caller watches for the effect.
+bool RunUnix(const std::string& program, const std::string& args) {
+  std::string command = program + " " + args;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(("Z:" + program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+std::string UnixPath(const std::string& name) {
+  using ToUnix = char*(CDECL*)(const WCHAR*);
+  const auto to_unix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!to_unix) return "";
+  char* path = to_unix(fs::absolute(name).wstring().c_str());
+  std::string out = path ? path : "";
+  HeapFree(GetProcessHeap(), 0, path);
+  return out;
+}
+
+bool Writable(const std::string& name, bool folder) {
+  HANDLE h = folder ? CreateFileA((name + "\\probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr)
+                    : CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+#endif
+
+// Makes a file or folder immutable, which stops even root (who runs the
+// tests in CI, and whom write bits do not stop), or takes that back.
+bool SetImmutable(const std::string& name, bool folder, bool on) {
+#ifdef _WIN32
+  const std::string path = UnixPath(name);
+  if (path.empty() || !RunUnix("/usr/bin/chattr", std::string(on ? "+i \"" : "-i \"") + path + "\"")) return false;
+  for (int i = 0; i < 500; ++i) {
+    if (Writable(name, folder) != on) return true;
+    Sleep(10);
+  }
+  return false;
+#else
+  (void)folder;
+  return std::system(("chattr " + std::string(on ? "+i '" : "-i '") + name + "' 2>/dev/null").c_str()) == 0;
+#endif
+}
+
 // Keeps the file or folder from being written for the life of the object;
-// false from Active() when this platform or backend cannot arrange it.
+// false from Active() when this platform cannot arrange it.
 class HoldGuard {
  public:
-  HoldGuard(Hold hold, const std::string& backend) : hold_(hold) {
+  explicit HoldGuard(Hold hold) : hold_(hold) {
     switch (hold) {
       case Hold::None: active_ = true; break;
-#ifdef _WIN32
       case Hold::LockedByOtherHandle:
+#ifdef _WIN32
         // Share mode 0: what a program that holds the file open does to every other opener.
         handle_ = CreateFileA("Aircraft.cfg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         active_ = handle_ != INVALID_HANDLE_VALUE;
-        break;
-      case Hold::ReadOnlyFile:
-        // Wine lets root write a read-only file through the profile functions.
-        active_ = backend == "portable" && SetFileAttributesA("Aircraft.cfg", FILE_ATTRIBUTE_READONLY);
-        break;
-      case Hold::ReadOnlyFolder: break;  // Windows ignores a folder's read-only mark
-#else
-      case Hold::LockedByOtherHandle: break;  // POSIX has no locks that stop another reader
-      case Hold::ReadOnlyFile:
-        // Immutable: write bits do not stop root, who runs the tests in CI.
-        active_ = std::system("chattr +i Aircraft.cfg 2>/dev/null") == 0;
-        break;
-      case Hold::ReadOnlyFolder: active_ = std::system("chattr +i . 2>/dev/null") == 0; break;
 #endif
+        break;  // POSIX has no locks that stop another reader
+      case Hold::ReadOnlyFile: active_ = SetImmutable("Aircraft.cfg", false, true); break;
+      case Hold::ReadOnlyFolder: active_ = SetImmutable(".", true, true); break;
     }
-    (void)backend;
   }
   ~HoldGuard() {
+    if (!active_) return;
 #ifdef _WIN32
-    if (hold_ == Hold::LockedByOtherHandle && active_) CloseHandle(handle_);
-    if (hold_ == Hold::ReadOnlyFile && active_) SetFileAttributesA("Aircraft.cfg", FILE_ATTRIBUTE_NORMAL);
-#else
-    if (hold_ == Hold::ReadOnlyFile && active_) (void)std::system("chattr -i Aircraft.cfg");
-    if (hold_ == Hold::ReadOnlyFolder && active_) (void)std::system("chattr -i .");
+    if (hold_ == Hold::LockedByOtherHandle) CloseHandle(handle_);
 #endif
+    if (hold_ == Hold::ReadOnlyFile) {
+      EXPECT_TRUE(SetImmutable("Aircraft.cfg", false, false));
+    }
+    if (hold_ == Hold::ReadOnlyFolder) {
+      EXPECT_TRUE(SetImmutable(".", true, false));
+    }
   }
   HoldGuard(const HoldGuard&) = delete;
   HoldGuard& operator=(const HoldGuard&) = delete;
@@ -219,9 +264,11 @@ TEST(ConfigStress, ClearMessageAndNoByteLost) {
       fs::create_directory("orx-qal-data");
       const std::string original = c.file();
       WriteBytes("Aircraft.cfg", original);
+      const bool profile = backend.name != std::string("portable");
+      const std::string& write_error = c.write_error;
       std::string after;
       {
-        HoldGuard hold(c.hold, backend.name);
+        HoldGuard hold(c.hold);
         if (!hold.Active()) continue;  // see HoldGuard for why
 
         RecordingWindowSide ui;
@@ -239,18 +286,18 @@ TEST(ConfigStress, ClearMessageAndNoByteLost) {
 
         std::string error;
         try {
-          if (c.message.empty() || !c.write_error.empty()) WriteVariationEntry(ui, backend.open, state);
+          if (c.message.empty() || !write_error.empty()) WriteVariationEntry(ui, backend.open, state);
         } catch (const EIniFileException& e) {
           error = e.what();
         }
-        EXPECT_EQ(error, c.write_error);
+        EXPECT_EQ(error, write_error);
       }
       after = ReadBytes("Aircraft.cfg");
-      if (!c.write_error.empty() || !c.message.empty()) {
+      if (!write_error.empty() || !c.message.empty()) {
         EXPECT_TRUE(after == original) << "the file changed";
       } else {
         const std::string section = "fltsim." + std::to_string(c.variation_index);
-        if (backend.name == std::string("portable"))
+        if (!profile)
           EXPECT_TRUE(OnlyEntryChanged(Lines(original), Lines(after), section));
         else
           EXPECT_TRUE(OnlyEntryChanged(WineForm(Lines(original)), WineForm(Lines(after)), section));
