@@ -546,9 +546,7 @@ void CloseWithoutNext(Driver& d) {
     HWND result = d.WaitForWindow("orx-qal-install");
     d.Press(result, VK_RETURN);
     d.WaitUntil([&] { return !IsWindow(result) || !IsWindowVisible(result); }, "the result box to close");
-    bool finished = false;
-    for (HWND child : Driver::Descendants(main)) finished |= Driver::Text(child).rfind("Install finished", 0) == 0;
-    Check(finished, what + ": the status line after Install");
+    Check(Driver::Child(main, "Install finished --> Files extracted: 3") != nullptr, what + ": the status line after Install");
     Check(Driver::FilesIn(d.PathIn("texture.1")).size() == 3, what + ": texture.1 holds the three files");
     d.Shot(main, "installed");
     d.Click(Driver::Child(main, "Cancel"));
