@@ -218,13 +218,40 @@ void AltF4Ends(Driver& d) { EndsAtOnce(d, true); }
 // --- the error box
 
 // As root a missing write bit does not stop Wine: the file is made immutable.
+// Wine does not wait for a host program, so the file itself tells when
+// chattr has done its work.
 class Immutable {
  public:
-  explicit Immutable(std::string unix_path) : path_(std::move(unix_path)) { Driver::RunHost("/usr/bin/chattr +i " + path_); }
-  ~Immutable() { Driver::RunHost("/usr/bin/chattr -i " + path_); }
+  Immutable(std::string unix_path, std::string windows_path)
+      : path_(std::move(unix_path)), windows_path_(std::move(windows_path)) {
+    Driver::RunHost("/usr/bin/chattr +i " + path_);
+    if (!WaitUntilWritable(false)) {
+      Driver::RunHost("/usr/bin/chattr -i " + path_);
+      throw ScenarioFailure("chattr +i " + path_ +
+                            " did not lock the file: it needs root and a file system with the immutable flag");
+    }
+  }
+  ~Immutable() {
+    Driver::RunHost("/usr/bin/chattr -i " + path_);
+    WaitUntilWritable(true);
+  }
+  static bool Writable(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  }
 
  private:
-  std::string path_;
+  bool WaitUntilWritable(bool writable) const {
+    for (int i = 0; i < 100; ++i) {
+      if (Writable(windows_path_) == writable) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+  std::string path_, windows_path_;
 };
 
 std::string UnixPath(const std::string& windows_path) {
@@ -236,8 +263,15 @@ std::string UnixPath(const std::string& windows_path) {
 }
 
 void ReadOnlyConfig(Driver& d) {
+  // A run that was killed may have left the file locked.
+  const std::string left = d.Options().work + "\\aircraft\\Aircraft.cfg";
+  if (Driver::FileExists(left) && !Immutable::Writable(left)) {
+    Driver::RunHost("/usr/bin/chattr -i " + UnixPath(left));
+    d.WaitUntil([&] { return Immutable::Writable(left); }, "a locked file left behind to be unlocked", 5000);
+  }
   d.MakeAircraftFolder({});
-  Immutable locked(UnixPath(d.PathIn("Aircraft.cfg")));
+  const std::string before = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  Immutable locked(UnixPath(d.PathIn("Aircraft.cfg")), d.PathIn("Aircraft.cfg"));
   d.Start();
   HWND main = ToMainWindow(d);
   d.Press(main, VK_RETURN);
@@ -250,6 +284,7 @@ void ReadOnlyConfig(Driver& d) {
   Check(IsWindowVisible(main) && !IsWindowEnabled(Driver::Child(main, "Install")), "main window open, Install off");
   d.Click(Driver::Child(main, "Cancel"));
   CheckEnded(d, "Cancel after the error");
+  CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), before, "Aircraft.cfg, whose write was refused");
 }
 
 // --- the application title
