@@ -6,7 +6,7 @@
     check_package.py program orx-qal-Install.exe
     check_package.py layout DIST_DIR PACKAGE.zip
     check_package.py textures LIVERY_DIR MAKE_TEXTURES.py
-    check_package.py demo DEMO_SCRIPT BUILD_DIR WORK_DIR
+    check_package.py demo DEMO_SCRIPT BUILD_DIR WORK_DIR FIXTURE_CFG LIVERY_DIR
 
 Exit code 0 when the check holds; otherwise every problem found is printed.
 """
@@ -155,9 +155,22 @@ def check_textures(livery_dir, script):
             expect(data[:3] == b"\xff\xd8\xff", "%s is not a JPEG file" % name)
 
 
-def check_demo(script, build_dir, work_dir):
+def ini_values(text):
+    """{section: {key: value}} of an INI text, names in lower case, blank lines skipped."""
+    sections, current = {}, None
+    for line in text.splitlines():
+        if line.startswith("["):
+            current = sections.setdefault(line.strip()[1:-1].lower(), {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current[key.strip().lower()] = value
+    return sections
+
+
+def check_demo(script, build_dir, work_dir, fixture_cfg, livery_dir):
     """Two headless runs of the demo: a first install into texture.3, then the
-    overwrite question answered Yes, which keeps section 3."""
+    overwrite question answered Yes, which keeps section 3. Everything else
+    of the aircraft's file stays as it was."""
     shutil.rmtree(work_dir, ignore_errors=True)
     env = dict(os.environ, ORX_DEMO_HEADLESS="1")
     run = subprocess.run([script, build_dir, work_dir], env=env, capture_output=True, text=True, timeout=900)
@@ -174,9 +187,17 @@ def check_demo(script, build_dir, work_dir):
     for key, value in (("title", "Keswin Orvex Quell Air Lines"), ("texture", "3"), ("ui_variation", "Quell Air Lines"),
                        ("atc_id", "KR58106")):
         expect(re.search(r"^%s=%s\r?$" % (key, re.escape(value)), section, re.M), "[fltsim.3] lacks %s=%s" % (key, value))
+    with open(fixture_cfg, "rb") as f:
+        before = ini_values(f.read().decode("cp1252"))
+    after = ini_values(cfg)
+    for name, keys in before.items():
+        expect(after.get(name) == keys, "[%s] changed: %s became %s" % (name, keys, after.get(name)))
     texture = os.path.join(aircraft, "texture.3")
-    expect(os.path.isdir(texture) and sorted(os.listdir(texture)) == ["orvex_t.bmp", "orvex_t_l.bmp", "texture.cfg", "thumbnail.jpg"],
-           "texture.3 holds %s" % (sorted(os.listdir(texture)) if os.path.isdir(texture) else "nothing: it is missing"))
+    livery = files_below(livery_dir)
+    installed = files_below(texture) if os.path.isdir(texture) else {}
+    expect(sorted(installed) == sorted(livery), "texture.3 holds %s" % sorted(installed))
+    for name, data in installed.items():
+        expect(livery.get(name) == data, "texture.3\\%s differs from the livery's file" % name)
     expect(not os.path.exists(os.path.join(aircraft, "texture.4")), "the second run installed again instead of overwriting")
     for run_no in (1, 2):
         shots = os.path.join(work_dir, "shots-%d" % run_no)
