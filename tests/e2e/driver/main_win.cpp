@@ -57,6 +57,16 @@ int RunScenario(const std::string& name, std::map<std::string, std::string> flag
     Driver driver(DriverOptions{flags["--program"], flags["--engine"], flags["--archive"], flags["--fixtures"],
                                 flags["--work"], flags["--shots"]});
     driver.SetShotPrefix(name);
+    // Screenshots of an earlier run of this scenario would mislead.
+    WIN32_FIND_DATAA found;
+    const std::string shots = flags["--shots"];
+    HANDLE find = FindFirstFileA((shots + "\\" + name + "-??-*.png").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileA((shots + "\\" + found.cFileName).c_str());
+      } while (FindNextFileA(find, &found));
+      FindClose(find);
+    }
     try {
       s.run(driver);
     } catch (const std::exception& e) {
