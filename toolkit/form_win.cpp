@@ -170,7 +170,12 @@ void Form::SelectNextControl(bool backwards) {
     next = backwards ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
   }
   HWND target = stops[next];
-  if (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(target, EM_SETSEL, 0, -1);
+  // A one-line box comes with its text selected, ready to be typed over; a
+  // multi-line one keeps its place, as Wine scrolls a selection into view.
+  const bool multi_line = (GetWindowLongA(target, GWL_STYLE) & ES_MULTILINE) != 0;
+  if (!multi_line && (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+    SendMessageA(target, EM_SETSEL, 0, -1);
+  }
   SetFocus(target);
 }
 

@@ -413,6 +413,7 @@ void Keyboard(Driver& d) {
               return Driver::Focus(welcome) == focus;
             },
             what + ": the focus on the expected control", 3000);
+        Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, what + ": the text stays at its top");
         // The default button's frame follows a focused button, else sits on Next.
         const bool on_cancel = focus == c.cancel;
         Check(DefaultLook(c.cancel) == on_cancel && DefaultLook(c.next) == !on_cancel, what + ": the default frame");
