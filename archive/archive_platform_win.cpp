@@ -48,6 +48,14 @@ std::string Folder(const std::string& file) {
   return cut == std::string::npos ? std::string() : file.substr(0, cut);
 }
 
+bool IsCurrentFolder(const std::string& folder) {
+  std::wstring a = FullWide(folder), b = FullWide(".");
+  for (std::wstring* w : {&a, &b})
+    while (w->size() > 3 && (w->back() == L'\\' || w->back() == L'/')) w->pop_back();
+  return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                            static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 class WinLibrary : public Library {
  public:
   explicit WinLibrary(HMODULE module) : module_(module) {}
@@ -92,7 +100,10 @@ std::vector<std::string> FallbackEngineFolders() {
   std::vector<std::string> folders;
   char buf[MAX_PATH];
   const DWORD exe = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-  if (exe > 0 && exe < MAX_PATH) folders.push_back(Folder(std::string(buf, exe)));
+  // Not when it is the current directory, as it is when the installer stands
+  // in the aircraft's folder as meant: anyone may have put a library there.
+  if (exe > 0 && exe < MAX_PATH && !IsCurrentFolder(Folder(std::string(buf, exe))))
+    folders.push_back(Folder(std::string(buf, exe)));
   const UINT sys = GetSystemDirectoryA(buf, MAX_PATH);
   if (sys > 0 && sys < MAX_PATH) folders.emplace_back(buf, sys);
   return folders;
