@@ -1,0 +1,209 @@
+// Drives the real installer through one install per step, as a user would
+// press its buttons, and either lets it finish or ends it the hard way
+// (TerminateProcess, as a crash or a power cut would) a given time after
+// Install was pressed.
+//   fault_driver.exe PROGRAM.exe STEP...
+//   STEP: run:FOLDER  or  kill:FOLDER:MILLISECONDS
+// Every step reports its lines ("FOLDER box TEXT", "FOLDER killed MS",
+// "FOLDER ended CODE") to $ORX_RESULT_FILE, after the exit code on the first
+// line (tools/wine-desktop hands them back), or to the standard output.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kWelcomeCaption[] = "Welcome to the Orvex Brisko install program";
+constexpr char kMainCaption[] = "orx-qal-Install v1.0";
+constexpr DWORD kStepTimeoutMs = 60000;
+constexpr ULONGLONG kQuietMs = 3000;
+
+std::string report;
+
+void Say(const std::string& line) { report += line + "\n"; }
+
+std::string Text(HWND hwnd) {
+  char buffer[4096] = {};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000,
+                      &ignored);
+  return buffer;
+}
+
+struct Search {
+  DWORD pid;
+  std::vector<HWND>* found;
+};
+
+BOOL CALLBACK CollectTop(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid && IsWindowVisible(hwnd)) s->found->push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> TopWindows(DWORD pid) {
+  std::vector<HWND> found;
+  Search s{pid, &found};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
+  return found;
+}
+
+std::vector<HWND> Children(HWND top) {
+  std::vector<HWND> found;
+  EnumChildWindows(top, CollectChild, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND ChildWithText(HWND top, const std::string& text) {
+  for (HWND child : Children(top))
+    if (Text(child) == text) return child;
+  return nullptr;
+}
+
+// A message box, a confirmation or the error box: the toolkit's dialogs or
+// the system's. The application's own task-bar window is none of them.
+bool IsBox(HWND top) {
+  char window_class[64] = {};
+  GetClassNameA(top, window_class, sizeof window_class);
+  return window_class[0] && std::string(window_class) != "OrxApplication";
+}
+
+// A click as the button itself takes it, posted so that the driver never
+// waits on the handler it starts.
+void Press(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+double Milliseconds(const LARGE_INTEGER& from) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(now.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// One install in FOLDER; kill_ms < 0 lets it run to its end.
+bool Step(const std::string& program, const std::string& folder, int kill_ms) {
+  std::string command = "\"" + program + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &process)) {
+    Say(folder + " cannot-start " + std::to_string(GetLastError()));
+    return false;
+  }
+  const ULONGLONG deadline = GetTickCount64() + kStepTimeoutMs;
+  std::set<HWND> answered;
+  bool install_pressed = false, done = false, cancel_pressed = false;
+  LARGE_INTEGER pressed_at = {};
+  // An install that ends in the error box shows no result: it is over once
+  // no box has come up for a while.
+  ULONGLONG last_box = GetTickCount64();
+  while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+    if (GetTickCount64() > deadline) {
+      Say(folder + " timed-out");
+      TerminateProcess(process.hProcess, 1);
+      break;
+    }
+    if (install_pressed && kill_ms >= 0) {
+      while (Milliseconds(pressed_at) < kill_ms) {
+      }
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      Say(folder + " killed " + std::to_string(kill_ms));
+      break;
+    }
+    for (HWND top : TopWindows(process.dwProcessId)) {
+      const std::string caption = Text(top);
+      if (caption == kWelcomeCaption) {
+        if (HWND next = ChildWithText(top, "&Next >"); next && answered.insert(top).second) Press(next);
+      } else if (caption == kMainCaption) {
+        HWND install = ChildWithText(top, "Install");
+        if (!install_pressed && install && IsWindowEnabled(install)) {
+          QueryPerformanceCounter(&pressed_at);
+          Press(install);
+          install_pressed = true;
+        } else if (!install_pressed && install && !IsWindowEnabled(install) && !cancel_pressed) {
+          done = true;  // the target check failed: nothing to install
+        }
+        if (install_pressed && GetTickCount64() - last_box > kQuietMs && !IsWindowEnabled(install)) done = true;
+        if (done && !cancel_pressed) {
+          if (HWND cancel = ChildWithText(top, "Cancel")) Press(cancel);
+          cancel_pressed = true;
+        }
+      } else if (IsBox(top) && answered.insert(top).second) {
+        // A box: its texts, then OK, or Yes to the overwrite question.
+        std::string text;
+        HWND answer = nullptr;
+        for (HWND child : Children(top)) {
+          const std::string t = Text(child);
+          if (t == "OK" || t == "&Yes")
+            answer = child;
+          else if (!t.empty() && t != "&No" && t != "Cancel")
+            text += (text.empty() ? "" : " | ") + t;
+        }
+        Say(folder + " box " + text);
+        last_box = GetTickCount64();
+        if (text.rfind("Install finished", 0) == 0) done = true;
+        if (answer)
+          Press(answer);
+        else
+          PostMessageA(top, WM_COMMAND, IDOK, 0);  // the system's message box
+      }
+    }
+    Sleep(kill_ms >= 0 ? 1 : 20);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  if (kill_ms < 0) Say(folder + " ended " + std::to_string(code));
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+int Finish(int code) {
+  if (const char* file = std::getenv("ORX_RESULT_FILE")) {
+    // A Unix path from the script that started Wine: drive Z: is its root.
+    std::string path = file;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fprintf(f, "%d\n%s", code, report.c_str());
+      std::fclose(f);
+    }
+  } else {
+    std::fputs(report.c_str(), stdout);
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    Say("usage: fault_driver PROGRAM.exe run:FOLDER|kill:FOLDER:MS...");
+    return Finish(2);
+  }
+  const std::string program = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::string step = argv[i];
+    if (step.rfind("run:", 0) == 0) {
+      Step(program, step.substr(4), -1);
+    } else if (step.rfind("kill:", 0) == 0) {
+      const size_t cut = step.rfind(':');
+      Step(program, step.substr(5, cut - 5), std::atoi(step.c_str() + cut + 1));
+    } else {
+      Say("unknown step " + step);
+      return Finish(2);
+    }
+  }
+  return Finish(0);
+}
