@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "install/profile.h"
 #include "toolkit/application.h"
 #include "ui/MainForm.h"
 #include "ui/welcome_texts.h"
@@ -35,6 +36,18 @@ BitmapHandle LoadEmblem() {
   return BitmapHandle(static_cast<HBITMAP>(
       LoadImageA(Application::Get().Instance(), "EMBLEM", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
+
+// The text names the data folder and the configuration file as the user
+// sees them, without the leading dot and backslash; it must follow the profile.
+constexpr bool NamesInQuotes(const char* line, std::string_view path) {
+  const std::string_view name = path.substr(2);
+  const std::string_view text = line;
+  const size_t at = text.find(name);
+  return at != std::string_view::npos && at > 0 && text[at - 1] == '"' && at + name.size() < text.size() &&
+         text[at + name.size()] == '"';
+}
+static_assert(NamesInQuotes(texts::Lines[9], InstallerProfile::DataDir));
+static_assert(NamesInQuotes(texts::Lines[11], InstallerProfile::ConfigFile));
 
 std::string WelcomeText() {
   std::string text;
