@@ -84,17 +84,23 @@ int main(int argc, char** argv) {
   for (int count : counts) {
     const std::string cfg = AircraftCfg(count);
     for (const bool settled : {false, true}) {
-      // One aircraft folder per run, all made before the first is timed.
+      // One aircraft folder per run. Settled files are all made before the
+      // first run and left alone; a fresh one just before its own run,
+      // since the others settle while the first runs.
       fs::current_path(home);  // Windows removes no folder that is some process's current one
       fs::remove_all(work);
-      for (int r = 0; r < repeats; ++r) {
+      auto make = [&](int r) {
         const fs::path folder = work / std::to_string(r);
         fs::create_directories(folder / "orx-qal-data");
         std::ofstream(folder / "Aircraft.cfg", std::ios::binary) << cfg;
+      };
+      if (settled) {
+        for (int r = 0; r < repeats; ++r) make(r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
       }
-      if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(3500));
       std::vector<double> check, write, total;
       for (int r = 0; r < repeats; ++r) {
+        if (!settled) make(r);
         fs::current_path(work / std::to_string(r));
         RecordingWindowSide ui;
         InstallState state;
