@@ -230,12 +230,15 @@ void CheckWelcomeText(HWND memo) {
       {23, ""},
   };
   for (const auto& [number, text] : exact) CheckEqual(lines[number - 1], text, "line " + std::to_string(number));
-  const std::vector<int> with_trailing_blank = {3, 6, 9, 10, 11, 18, 19, 20, 21};
+  const std::vector<int> with_trailing_blank = {3, 6, 9, 10, 11, 18, 19, 20, 21}, empty = {1, 5, 8, 14, 17, 23};
+  auto among = [](const std::vector<int>& set, int n) { return std::find(set.begin(), set.end(), n) != set.end(); };
   for (int n = 1; n <= 23; ++n) {
-    const bool blank = !lines[n - 1].empty() && lines[n - 1].back() == ' ';
-    const bool expected = std::find(with_trailing_blank.begin(), with_trailing_blank.end(), n) !=
-                          with_trailing_blank.end();
-    Check(blank == expected, "line " + std::to_string(n) + (expected ? " ends in a blank" : " ends without a blank"));
+    const std::string& line = lines[n - 1];
+    const std::string which = "line " + std::to_string(n);
+    Check(line.empty() == among(empty, n), which + (among(empty, n) ? " is empty" : " has text"));
+    const bool blank = !line.empty() && line.back() == ' ';
+    Check(blank == among(with_trailing_blank, n),
+          which + (among(with_trailing_blank, n) ? " ends in a blank" : " ends without a blank"));
   }
 }
 
