@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/byte_source.h"
+#include "engine/text_encoding.h"
 #include "engine/zip_directory.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -91,6 +92,20 @@ TEST(Directory, ReportsDamage) {
     EXPECT_FALSE(dir.error_detail.empty()) << c.name;
     EXPECT_EQ(dir.entries.size(), c.entries_kept) << c.name;
   }
+}
+
+TEST(Directory, CodePage437AsPythonDecodesIt) {
+  std::string high;
+  for (int b = 0x80; b <= 0xff; ++b) high += static_cast<char>(b);
+  EXPECT_EQ(zipfmt::Cp437ToUtf8(high), Fixture("cp437-high.txt"));
+  EXPECT_EQ(zipfmt::Cp437ToUtf8("plain ASCII/name.txt"), "plain ASCII/name.txt");
+}
+
+TEST(Directory, InvalidUtf8NamesAreMadeValid) {
+  EXPECT_EQ(zipfmt::SanitizeUtf8("ok \xc3\xa9"), "ok \xc3\xa9");
+  EXPECT_EQ(zipfmt::SanitizeUtf8("bad \xc3("), "bad \xef\xbf\xbd(");       // cut sequence
+  EXPECT_EQ(zipfmt::SanitizeUtf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
+  EXPECT_EQ(zipfmt::SanitizeUtf8("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong '/'
 }
 
 TEST(Directory, MissingFileCannotBeOpened) {
