@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "install/config_access.h"
 #include "install/ini_file_io.h"
@@ -29,6 +31,48 @@ bool FlushToDisk(const char* name) {
   return CloseHandle(h) && flushed;
 }
 
+// The copies of a key's write: kCopyPrefix, eight hexadecimal digits,
+// kCopySuffix, beside the file. One left over was cut short by a program
+// that ended meanwhile and may be deleted.
+constexpr char kCopyPrefix[] = "~cfg";
+constexpr char kCopySuffix[] = ".tmp";
+
+bool IsCopyName(const char* name) {
+  const size_t prefix = sizeof kCopyPrefix - 1, suffix = sizeof kCopySuffix - 1;
+  const std::string n = name;
+  if (n.size() != prefix + 8 + suffix || n.compare(0, prefix, kCopyPrefix) != 0 ||
+      n.compare(prefix + 8, suffix, kCopySuffix) != 0)
+    return false;
+  for (size_t i = prefix; i < prefix + 8; ++i)
+    if (!((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'a' && n[i] <= 'f'))) return false;
+  return true;
+}
+
+// The copies that a killed run left beside the file.
+void RemoveLeftoverCopies(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((folder + "\\" + kCopyPrefix + "*" + kCopySuffix).c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsCopyName(found.cFileName))
+      DeleteFileA((folder + "\\" + found.cFileName).c_str());
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+}
+
+HANDLE CreateCopy(const std::string& folder, std::string& name) {
+  static DWORD counter = 0;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char digits[9];
+    const DWORD seed = (GetTickCount() ^ (GetCurrentProcessId() << 16)) * 2654435761u + ++counter;
+    std::snprintf(digits, sizeof digits, "%08lx", static_cast<unsigned long>(seed));
+    name = folder + "\\" + kCopyPrefix + digits + kCopySuffix;
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 // The profile functions rewrite the whole file in place, truncating it first,
 // so a program ended during a write (or a disk that fills up) would leave the
 // file cut short or empty. The profile function therefore writes a copy in
@@ -51,15 +95,17 @@ bool WriteKeyThroughCopy(const std::string& file, const std::string& section, co
   }
   const size_t slash = file.find_last_of("\\/");
   const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-  char copy[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "cfg", 0, copy) == 0) return false;
-  HANDLE h = CreateFileA(copy, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  RemoveLeftoverCopies(folder);
+  std::string copy;
+  HANDLE h = CreateCopy(folder, copy);
   bool ok = h != INVALID_HANDLE_VALUE && WriteAll(h, bytes);
   if (h != INVALID_HANDLE_VALUE) ok = CloseHandle(h) && ok;
-  ok = ok && WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy);
-  if (ok) WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy);  // out of the system's cache
-  ok = ok && FlushToDisk(copy) && MoveFileExA(copy, file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileA(copy);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ok = ok && WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy.c_str());
+  if (ok) WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy.c_str());  // out of the system's cache
+  ok = ok && FlushToDisk(copy.c_str()) &&
+       MoveFileExA(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileA(copy.c_str());
   return ok;
 }
 

@@ -3,7 +3,9 @@
 // (TerminateProcess, as a crash or a power cut would) a given time after
 // Install was pressed.
 //   fault_driver.exe PROGRAM.exe STEP...
-//   STEP: run:FOLDER  or  kill:FOLDER:MILLISECONDS
+//   STEP: run:FOLDER, kill:FOLDER:MILLISECONDS (after Install is pressed) or
+//         killx:FOLDER:MILLISECONDS (after the texture folder appears, so
+//         within the extraction)
 // Every step reports its lines ("FOLDER box TEXT", "FOLDER killed MS",
 // "FOLDER ended CODE") to $ORX_RESULT_FILE, after the exit code on the first
 // line (tools/wine-desktop hands them back), or to the standard output.
@@ -91,7 +93,7 @@ double Milliseconds(const LARGE_INTEGER& from) {
 }
 
 // One install in FOLDER; kill_ms < 0 lets it run to its end.
-bool Step(const std::string& program, const std::string& folder, int kill_ms) {
+bool Step(const std::string& program, const std::string& folder, int kill_ms, bool from_extraction = false) {
   std::string command = "\"" + program + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -115,6 +117,11 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms) {
       break;
     }
     if (install_pressed && kill_ms >= 0) {
+      if (from_extraction) {
+        if (GetFileAttributesA((folder + "\\texture.1").c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        QueryPerformanceCounter(&pressed_at);
+        from_extraction = false;
+      }
       while (Milliseconds(pressed_at) < kill_ms) {
       }
       TerminateProcess(process.hProcess, 1);
@@ -189,7 +196,7 @@ int Finish(int code) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    Say("usage: fault_driver PROGRAM.exe run:FOLDER|kill:FOLDER:MS...");
+    Say("usage: fault_driver PROGRAM.exe run:FOLDER|kill:FOLDER:MS|killx:FOLDER:MS...");
     return Finish(2);
   }
   const std::string program = argv[1];
@@ -197,9 +204,9 @@ int main(int argc, char** argv) {
     std::string step = argv[i];
     if (step.rfind("run:", 0) == 0) {
       Step(program, step.substr(4), -1);
-    } else if (step.rfind("kill:", 0) == 0) {
-      const size_t cut = step.rfind(':');
-      Step(program, step.substr(5, cut - 5), std::atoi(step.c_str() + cut + 1));
+    } else if (step.rfind("kill:", 0) == 0 || step.rfind("killx:", 0) == 0) {
+      const size_t start = step.find(':') + 1, cut = step.rfind(':');
+      Step(program, step.substr(start, cut - start), std::atoi(step.c_str() + cut + 1), step[4] == 'x');
     } else {
       Say("unknown step " + step);
       return Finish(2);

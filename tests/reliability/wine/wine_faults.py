@@ -40,7 +40,9 @@ ENTRY = [
     ("description", None), ("atc_heavy", "0"), ("atc_id", "KR58106"), ("atc_airline", "QUELL"),
     ("atc_flight_number", "106"),
 ]
+OWN_FILES = {"Aircraft.cfg", "orx-qal-data", "orx-qal-Install.exe", "texture.1"}
 TEMP_NAME = re.compile(r"~unz[0-9a-f]{8}\.tmp$")
+CONFIG_COPY = re.compile(r"~cfg[0-9a-f]{8}\.tmp$")  # the copy a key is written into
 
 # Many sections make each profile write slow enough to be hit by a kill.
 # No blank lines: Wine's profile functions drop them when they rewrite a file.
@@ -185,33 +187,42 @@ def big_textures():
 
 def group_kill(args, wine, rows):
     rng = random.Random(20261221)
-    # A handful in the entry writer's first moments and in the extraction.
-    delays = sorted([rng.randrange(0, 150) for _ in range(4)] + [rng.randrange(150, 900) for _ in range(4)])
+    # A handful after Install is pressed (the entry writer) and after the
+    # texture folder appears (the extraction).
+    delays = ([("kill", rng.randrange(0, 300)) for _ in range(4)] +
+              [("killx", rng.randrange(0, 400)) for _ in range(4)])
     textures = big_textures()
     archive = os.path.join(args.work, "kill-archive.zip")
     make_archive(archive, textures)
     folders = []
-    for i, ms in enumerate(delays):
+    for i, (kind, ms) in enumerate(delays):
         f = aircraft(os.path.join(args.work, "kill-%d" % i), None, engine=args.engine, program=args.program)
         shutil.copy(archive, os.path.join(f, "orx-qal-data", "orx-qal_files.zip"))
-        folders.append((f, ms))
-    wine.drive(["kill:%s:%d" % (windows_path(f), ms) for f, ms in folders])
+        folders.append((f, kind, ms))
+    wine.drive(["%s:%s:%d" % (kind, windows_path(f), ms) for f, kind, ms in folders])
     seen = []
-    for f, ms in folders:
+    for f, kind, ms in folders:
         with open(os.path.join(f, "Aircraft.cfg"), "rb") as fh:
             entry = check_config(fh.read(), CONFIG)
         whole, temps = check_textures(os.path.join(f, "texture.1"), textures)
+        # A kill before a key's copy replaced the file leaves that copy.
+        copies = sorted(set(os.listdir(f)) - OWN_FILES)
+        for name in copies:
+            check(CONFIG_COPY.match(name), "%s left in the aircraft folder" % name)
         keys = entry[1] if entry else 0
-        seen.append("%d ms: %d keys, %d whole textures, %d temporary" % (ms, keys, whole, temps))
+        seen.append("%d ms after %s: %d keys, %d whole textures, %d temporary, %d copy of Aircraft.cfg"
+                    % (ms, "Install" if kind == "kill" else "texture.1 appeared", keys, whole, temps, len(copies)))
     rows.append(("killed during the entry writer and the extraction",
                  "; ".join(seen)))
     # The next run in each folder completes and leaves no temporary file.
-    wine.drive(["run:%s" % windows_path(f) for f, _ in folders])
-    for f, _ in folders:
+    wine.drive(["run:%s" % windows_path(f) for f, _, _ in folders])
+    for f, _, _ in folders:
         with open(os.path.join(f, "Aircraft.cfg"), "rb") as fh:
             data = fh.read()
         sections = sorted({s for s, _, _ in entries(data)} - {s for s, _, _ in entries(CONFIG)})
         complete = [s for s in sections if len(keys_of(data, s)) == len(ENTRY)]
+        left = sorted(n for n in set(os.listdir(f)) - OWN_FILES if not n.startswith("texture."))
+        check(not left, "%s: left in the aircraft folder after the next run: %s" % (f, left))
         check(complete, "%s: the next run wrote no complete entry (%s)" % (f, sections))
         for s in sections:
             n = int(s.split(".")[1])
@@ -220,7 +231,8 @@ def group_kill(args, wine, rows):
                 check_textures(folder, textures, complete=True)
             else:
                 check(not os.path.exists(folder), "%s: texture.%d for a partial entry" % (f, n))
-    rows.append(("the next run after each kill", "completes; no temporary file left in its texture folder"))
+    rows.append(("the next run after each kill",
+                 "completes; no temporary file left in its texture folder nor copy in the aircraft folder"))
 
 
 def group_planted(args, wine, rows):
