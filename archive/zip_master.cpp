@@ -288,7 +288,7 @@ void TZipMaster::ExtractFiles() {
     if (loaded_here) m.Unload();
   });
   if (loaded_here && !m.Load()) return;
-  // The specifications belong to this request only once an engine takes it.
+  // The patterns belong to this request only once an engine takes it.
   OnExit release([&m] { m.fspecs.clear(); });
   m.Extract();
 }

@@ -6,7 +6,7 @@
 
 namespace zipfmt {
 
-// A file specification with '*' (any run of characters) and '?' (one
+// A file pattern with '*' (any run of characters) and '?' (one
 // character) against an entry name, ASCII letters without regard to case.
 // "*.*" and "*" select every name. A pattern without a folder separator is
 // held against the bare name, one with a separator against the whole name.
