@@ -22,7 +22,7 @@ namespace {
 constexpr char kWelcomeCaption[] = "Welcome to the Orvex Brisko install program";
 constexpr char kMainCaption[] = "orx-qal-Install v1.0";
 constexpr DWORD kStepTimeoutMs = 60000;
-constexpr ULONGLONG kQuietMs = 3000;
+constexpr ULONGLONG kQuietMs = 5000;
 
 std::string report;
 
@@ -139,6 +139,7 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, bo
           QueryPerformanceCounter(&pressed_at);
           Press(install);
           install_pressed = true;
+          last_box = GetTickCount64();
         } else if (!install_pressed && install && !IsWindowEnabled(install) && !cancel_pressed) {
           done = true;  // the target check failed: nothing to install
         }
