@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/walkthrough.h"
 
 namespace {
 constexpr char kTitle[] = "orx-qal-install";
@@ -432,6 +433,24 @@ void StartsMinimised(Driver& d) {
   CheckEnded(d, "Cancel");
 }
 
+// --- the walkthrough of the demo
+
+// Over an earlier install: every window answered as a user would, a
+// screenshot of each, and the earlier section written over.
+void WalkthroughAnswersEveryWindow(Driver& d) {
+  d.MakeAircraftFolder({.config = "installed.cfg"});
+  const std::string shots = d.Options().work + "\\shots";
+  std::string error;
+  const int code = Walkthrough(d.PathIn("orx-qal-Install.exe"), d.Folder(), shots, error);
+  Check(code == 0, "the walkthrough: " + error);
+  for (const char* shot : {"01-overwrite-question", "02-welcome", "03-main-window", "04-result", "05-done"}) {
+    Check(Driver::FileExists(shots + "\\" + shot + ".png"), std::string("the screenshot ") + shot);
+  }
+  const std::string cfg = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  Check(cfg.find("[fltsim.2]") == std::string::npos, "Yes installs over fltsim.1, no new section");
+  Check(Driver::FilesIn(d.PathIn("texture.1")).size() == 3, "texture.1 holds the three files");
+}
+
 // --- the layout
 
 void Layout(Driver& d) {
@@ -510,6 +529,7 @@ const Scenario kScenarios[] = {
     E2E("main-window-layout", Layout),
     E2E("starts-minimised-as-task-bar-entry", StartsMinimised),
     E2E("password-dialog-for-encrypted-entry", PasswordDialog),
+    E2E("walkthrough-answers-every-window", WalkthroughAnswersEveryWindow),
 };
 const ScenarioTable registered(kScenarios);
 }  // namespace
