@@ -12,6 +12,7 @@
 
 #include "archive/zip_master.h"
 #include "engine/unzdll.h"
+#include "install/config_access.h"
 #include "install/extraction_step.h"
 #include "tests/install/config_test_support.h"
 #include "tests/reliability/zip_builder.h"
@@ -111,6 +112,7 @@ int ExtractWithFolderNames() {
   return zip.ExtractedCount();
 }
 
+constexpr char kAircraft[] = "sim/aircraft/";
 constexpr char kTextures[] = "sim/aircraft/texture.1/";
 
 TEST(HostileNames, LeaveTheAircraftFolderAndEverythingAboveAlone) {
@@ -195,7 +197,7 @@ TEST(Leftovers, TheNextRunDeletesTheEnginesTemporaryFilesAndNothingElse) {
   const Case cases[] = {
       {"~unz0123abcd.tmp", true},
       {"~unzdeadbeef.tmp", true},
-      {"~unz0123ABCD.tmp", false},  // the engine writes lower-case digits
+      {"~unz4567ABCD.tmp", false},  // the engine writes lower-case digits
       {"~unz0123abc.tmp", false},
       {"~unz0123abcde.tmp", false},
       {"~unz0123abcg.tmp", false},
@@ -231,6 +233,33 @@ TEST(Leftovers, AreDeletedInTheSubFoldersTheEngineWritesInto) {
   EXPECT_EQ(Below(Snapshot(folder.Root()), kTextures),
             (Tree{{"other/", ""}, {"other/~unz0123abcd.tmp", "left\n"}, {"sub/", ""}, {"sub/a.bmp", "BM a\n"}}));
 }
+
+#ifdef _WIN32
+// Each key goes through a copy beside Aircraft.cfg that replaces it; a run
+// killed before the rename leaves the copy, which the next write deletes.
+TEST(Leftovers, TheNextKeyWrittenDeletesTheCopiesOfAKilledRunAndNothingElse) {
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"~cfg0123abcd.tmp", true},     {"~cfg4567ABCD.tmp", false}, {"~cfg0123abc.tmp", false},
+      {"~cfg0123abcd.tmp.bak", false}, {"cfg12ab.tmp", false},      {"~unz0123abcd.tmp", false},
+  };
+  NestedAircraft folder(MakeZip({}));
+  for (const Case& c : cases) config_test::WriteBytes(c.name, "[fltsim.0]\r\nsim=Or");
+  const Tree before = Snapshot(folder.Root());
+
+  OpenIniFile(".\\Aircraft.cfg")->WriteString("fltsim.1", "title", "Keswin Orvex Quell Air Lines");
+
+  Tree expected = before;
+  expected[std::string(kAircraft) + "Aircraft.cfg"] = config_test::ReadBytes("Aircraft.cfg");
+  for (const Case& c : cases)
+    if (c.removed) expected.erase(std::string(kAircraft) + c.name);
+  EXPECT_EQ(Snapshot(folder.Root()), expected);
+  EXPECT_NE(config_test::ReadBytes("Aircraft.cfg").find("title=Keswin Orvex Quell Air Lines"), std::string::npos);
+}
+#endif
 
 // A small tmpfs mounted by tools/reliability-small-disk, whose marker file
 // there holds its size in bytes (Wine reports the free space of the drive's
