@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/decode_workers.h"
 #include "engine/entry_reader.h"
 #include "engine/file_system.h"
 #include "engine/name_rules.h"
@@ -69,6 +70,17 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   char last = folder.back();
   if (last == '/' || last == '\\') return folder + name;
   return folder + kPathSeparator + name;
+}
+
+// The folder of a target, where its temporary file goes.
+std::string FolderOf(const std::string& target) {
+  size_t cut = target.find_last_of("/\\");
+  return cut == std::string::npos ? std::string(".") : target.substr(0, cut);
+}
+
+// The entry's time in seconds since 1970 (UTC); 0 when unknown.
+int64_t ModifiedUtc(const DirectoryEntry& entry) {
+  return entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
 }
 
 // A name the engine gives its temporary files, and nothing else.
@@ -133,6 +145,20 @@ class Extraction {
   }
 
   void ReportDirectory(const Directory& dir);
+  // The components of the path the entry goes to, below the base folder.
+  std::vector<std::string> TargetParts(const DirectoryEntry& entry) const;
+  // Hands the entries after the current one to the workers, a few ahead.
+  void DecodeAhead(const Directory& dir);
+  std::unique_ptr<DecodeJob> PrepareJob(const Directory& dir, const DirectoryEntry& entry);
+  bool WriteFromJob(const DirectoryEntry& entry, const EntryData& data, DecodeJob& job, const std::string& target);
+  // Decodes on this thread; progress at or below shown has been reported already.
+  bool WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
+                 const std::string& target, uint64_t shown);
+  bool WriteFailed(const DirectoryEntry& entry, const std::string& target);
+  // Cancels every job and deletes its file; the rest decodes on this thread.
+  void StopDecodingAhead();
+  // The entry's data must end before the next local header; "" or why not.
+  std::string FitBeforeNext(const DirectoryEntry& entry, EntryData& data) const;
   bool Selected(const DirectoryEntry& entry) const;
   void ExtractEntry(const Directory& dir, const DirectoryEntry& entry);
   // The path to write, with the folders it needs made; "" after a skip.
@@ -150,6 +176,13 @@ class Extraction {
 
   const UnzRequest& request_;
   const ByteSource& archive_;
+  std::vector<const DirectoryEntry*> chosen_;
+  // One slot per chosen entry, filled a few entries ahead; before workers_,
+  // which must end before any job goes.
+  std::vector<std::unique_ptr<DecodeJob>> jobs_;
+  uint32_t ahead_ = 0;  // the entries before this one have been considered for a job
+  uint32_t ahead_limit_ = 0;
+  std::unique_ptr<DecodeWorkers> workers_;
   std::string base_;
   std::string password_;
   bool ask_passwords_ = true;
@@ -196,11 +229,16 @@ bool Extraction::Selected(const DirectoryEntry& entry) const {
   return false;
 }
 
-std::string Extraction::Target(const DirectoryEntry& entry) {
+std::vector<std::string> Extraction::TargetParts(const DirectoryEntry& entry) const {
   std::vector<std::string> parts = SplitEntryName(entry.name);
   if (entry.is_directory) parts.pop_back();  // the empty part after the last '/'
   bool dir_names = (request_.options & UNZ_OPT_DIR_NAMES) != 0;
   if (!dir_names) parts = {parts.back()};
+  return parts;
+}
+
+std::string Extraction::Target(const DirectoryEntry& entry) {
+  std::vector<std::string> parts = TargetParts(entry);
   for (const std::string& part : parts) {
     std::string reason = UnsafeNameReason(part);
     if (!reason.empty()) {
@@ -229,8 +267,7 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
     return false;
   }
   if (request_.options & (UNZ_OPT_FRESHEN | UNZ_OPT_UPDATE)) {
-    int64_t entry_time = entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
-    if (ModifiedTime(target) < entry_time) return true;
+    if (ModifiedTime(target) < ModifiedUtc(entry)) return true;
     Skipped(entry, UNZ_SKIP_EXISTS, "Kept \"" + target + "\": it is not older than the archive's file");
     return false;
   }
@@ -310,13 +347,27 @@ std::string TempName(const std::string& folder) {
 
 bool Extraction::Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
                        const std::string& target) {
-  auto progress = [&](uint64_t done) { Progress(entry, done); };
+  DecodeJob* job = index_ < jobs_.size() ? jobs_[index_].get() : nullptr;
+  if (job && !decryptor && job->Decodes(data)) return WriteFromJob(entry, data, *job, target);
+  return WriteHere(entry, data, decryptor, target, 0);
+}
+
+bool Extraction::WriteFailed(const DirectoryEntry& entry, const std::string& target) {
+  Message(UNZ_ERR_WRITE, "Cannot write \"" + target + "\"", &entry);
+  Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
+  return false;
+}
+
+bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
+                           const std::string& target, uint64_t shown) {
+  auto progress = [&](uint64_t done) {
+    if (done > shown) Progress(entry, done);
+  };
   if (request_.options & UNZ_OPT_TEST) {
     NullSink sink;
     return Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress));
   }
-  size_t cut = target.find_last_of("/\\");
-  std::string folder = cut == std::string::npos ? std::string(".") : target.substr(0, cut);
+  std::string folder = FolderOf(target);
   RemoveLeftovers(folder);
   std::string temp;
   std::unique_ptr<OutputFile> file;
@@ -332,15 +383,84 @@ bool Extraction::Write(const DirectoryEntry& entry, const EntryData& data, Tradi
   TempFile out(std::move(file), temp);
   FileSink sink(out.file());
   if (!Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress))) return false;
-  int64_t when = entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
+  int64_t when = ModifiedUtc(entry);
   if (when) out.file().SetModifiedTime(when);  // a file without its time is still the right file
-  if (!out.Close() || !RenameOver(temp, target)) {
-    Message(UNZ_ERR_WRITE, "Cannot write \"" + target + "\"", &entry);
-    Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
-    return false;
-  }
+  if (!out.Close() || !RenameOver(temp, target)) return WriteFailed(entry, target);
   out.Release();
   return true;
+}
+
+// The worker's result taken as Write would have made it: the same events in
+// the same order, the file renamed into place here.
+bool Extraction::WriteFromJob(const DirectoryEntry& entry, const EntryData& data, DecodeJob& job,
+                              const std::string& target) {
+  uint64_t shown = 0;
+  workers_->Wait(job, [&](uint64_t done) {
+    shown = done;
+    Progress(entry, done);
+  });
+  bool written = job.result.fault == EntryFault::None && (job.closed || (request_.options & UNZ_OPT_TEST));
+  if (job.result.fault == EntryFault::Write || job.result.fault == EntryFault::Memory ||
+      (job.result.fault == EntryFault::None && !written)) {
+    // Beside the entries ahead, the file may have lacked room on the disk or
+    // memory that it has on its own, entry after entry: so it gets that.
+    StopDecodingAhead();
+    return WriteHere(entry, data, nullptr, target, shown);
+  }
+  if (!Report(entry, job.result)) return false;
+  if (request_.options & UNZ_OPT_TEST) return true;
+  if (!RenameOver(job.temp_path, target)) return WriteFailed(entry, target);
+  job.temp_path.clear();
+  return true;
+}
+
+void Extraction::StopDecodingAhead() {
+  workers_.reset();
+  jobs_.clear();
+}
+
+// A job only for an entry whose decoding needs no answer from the caller and
+// whose folder is there already: what the caller hears of stays with the
+// calling thread, in order. A job whose entry is then skipped is cancelled
+// and its file deleted.
+std::unique_ptr<DecodeJob> Extraction::PrepareJob(const Directory& dir, const DirectoryEntry& entry) {
+  if (entry.is_directory || (entry.flags & (kFlagEncrypted | kFlagStrongEncryption))) return nullptr;
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated) return nullptr;
+  std::string target = base_;
+  for (const std::string& part : TargetParts(entry)) {
+    if (!UnsafeNameReason(part).empty()) return nullptr;
+    target = JoinPath(target, part);
+  }
+  auto job = std::make_unique<DecodeJob>();
+  job->entry = &entry;
+  if (!LocateEntryData(archive_, dir, entry, job->data).empty() || !FitBeforeNext(entry, job->data).empty())
+    return nullptr;
+  if (!(request_.options & UNZ_OPT_TEST)) {
+    std::string folder = FolderOf(target);
+    if (KindOf(folder) != PathKind::Directory) return nullptr;
+    RemoveLeftovers(folder);  // before this request's own temporary files are there
+    for (int i = 0; i < kTempNameTries && !job->file; ++i) {
+      job->temp_path = TempName(folder);
+      job->file = OutputFile::CreateNew(job->temp_path);
+    }
+    if (!job->file) {
+      job->temp_path.clear();
+      return nullptr;
+    }
+    job->modified = ModifiedUtc(entry);
+  }
+  if (!workers_->Submit(*job)) return nullptr;
+  return job;
+}
+
+void Extraction::DecodeAhead(const Directory& dir) {
+  for (; ahead_ < count_ && ahead_ <= index_ + ahead_limit_; ++ahead_) {
+    try {
+      jobs_[ahead_] = PrepareJob(dir, *chosen_[ahead_]);
+    } catch (const std::bad_alloc&) {
+      // Decoded on this thread when its turn comes.
+    }
+  }
 }
 
 void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry) {
@@ -387,6 +507,10 @@ void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry)
 // belongs to one entry only.
 std::string Extraction::CheckOverlap(const DirectoryEntry& entry, EntryData& data) {
   if (!claimed_.insert(entry.local_header_offset).second) return "its data belongs to another entry too";
+  return FitBeforeNext(entry, data);
+}
+
+std::string Extraction::FitBeforeNext(const DirectoryEntry& entry, EntryData& data) const {
   auto next = std::upper_bound(starts_.begin(), starts_.end(), entry.local_header_offset);
   if (next != starts_.end()) {
     if (*next < data.offset || data.length > *next - data.offset) return "its data runs into the next entry";
@@ -405,18 +529,28 @@ int32_t Extraction::Run(Directory& dir) {
     return 0;
   }
   RemoveLeftovers(base_);
-  std::vector<const DirectoryEntry*> chosen;
   bool dir_names = (request_.options & UNZ_OPT_DIR_NAMES) != 0;
   for (const DirectoryEntry& entry : dir.entries)
-    if ((!entry.is_directory || dir_names) && Selected(entry)) chosen.push_back(&entry);
-  count_ = static_cast<uint32_t>(chosen.size());
+    if ((!entry.is_directory || dir_names) && Selected(entry)) chosen_.push_back(&entry);
+  count_ = static_cast<uint32_t>(chosen_.size());
+  if (unsigned threads = DecodeThreadsFor(count_)) {
+    jobs_.resize(count_);
+    ahead_limit_ = 2 * threads;  // each worker finds its next job waiting
+    workers_ = std::make_unique<DecodeWorkers>(archive_, threads);
+  }
   for (index_ = 0; index_ < count_ && !stop_; ++index_) {
     try {
-      ExtractEntry(dir, *chosen[index_]);
+      if (workers_) DecodeAhead(dir);
+      ExtractEntry(dir, *chosen_[index_]);
     } catch (const std::bad_alloc&) {
-      Message(UNZ_ERR_MEMORY, "Out of memory extracting \"" + chosen[index_]->name + "\"", chosen[index_]);
+      Message(UNZ_ERR_MEMORY, "Out of memory extracting \"" + chosen_[index_]->name + "\"", chosen_[index_]);
+    }
+    if (workers_ && jobs_[index_]) {
+      workers_->Cancel(*jobs_[index_]);  // done already, unless the entry was skipped
+      jobs_[index_].reset();
     }
   }
+  StopDecodingAhead();  // the jobs of the entries after a stop
   return written_;
 }
 

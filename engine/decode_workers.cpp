@@ -1,0 +1,153 @@
+#include "engine/decode_workers.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace zipfmt {
+namespace {
+
+// A handful of entries keeps every core busy; more threads only cost memory.
+constexpr unsigned kMaxThreads = 16;
+
+class JobSink final : public EntrySink {
+ public:
+  JobSink(DecodeJob& job, std::mutex& mutex) : job_(job), mutex_(mutex) {}
+  bool Write(const uint8_t* data, size_t n) override {
+    if (Cancelled()) return false;
+    return !job_.file || job_.file->Write(data, n);
+  }
+
+ private:
+  bool Cancelled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return job_.cancelled;
+  }
+  DecodeJob& job_;
+  std::mutex& mutex_;
+};
+
+// A job taken off the queue before it ran ends as a refused write.
+void Drop(DecodeJob& job) {
+  job.cancelled = true;
+  job.done = true;
+  job.result.fault = EntryFault::Write;
+  job.result.detail = "cancelled";
+}
+
+}  // namespace
+
+DecodeJob::~DecodeJob() {
+  file.reset();
+  if (!temp_path.empty()) RemoveFile(temp_path);
+}
+
+bool DecodeJob::Decodes(const EntryData& other) const {
+  return data.offset == other.offset && data.length == other.length && data.limit == other.limit &&
+         data.local_zip64 == other.local_zip64;
+}
+
+unsigned DecodeThreadsFor(size_t entries) {
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 2 || entries < 2) return 0;
+  return static_cast<unsigned>(std::min<size_t>({cores, entries, kMaxThreads}));
+}
+
+DecodeWorkers::DecodeWorkers(const ByteSource& archive, unsigned max_threads)
+    : archive_(archive), max_threads_(max_threads) {}
+
+DecodeWorkers::~DecodeWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+    for (DecodeJob* job : queue_) Drop(*job);
+    queue_.clear();
+    for (DecodeJob* job : running_) job->cancelled = true;
+  }
+  queued_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+bool DecodeWorkers::Submit(DecodeJob& job) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (idle_ <= queue_.size() && threads_.size() < max_threads_) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+      ++idle_;
+    } catch (const std::system_error&) {
+      if (threads_.empty()) return false;  // the ones running take the job later
+    }
+  }
+  if (threads_.empty()) return false;
+  queue_.push_back(&job);
+  lock.unlock();
+  queued_.notify_one();
+  return true;
+}
+
+void DecodeWorkers::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    DecodeJob* job = queue_.front();
+    queue_.pop_front();
+    running_.push_back(job);
+    --idle_;
+    lock.unlock();
+    Run(*job);
+    lock.lock();
+    running_.erase(std::find(running_.begin(), running_.end(), job));
+    job->done = true;
+    ++idle_;
+    progressed_.notify_all();
+  }
+}
+
+void DecodeWorkers::Run(DecodeJob& job) {
+  JobSink sink(job, mutex_);
+  auto progress = [&](uint64_t done) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.progress.push_back(done);
+    progressed_.notify_all();
+  };
+  EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress);
+  bool closed = false;
+  if (job.file) {
+    if (result.fault == EntryFault::None && job.modified) job.file->SetModifiedTime(job.modified);
+    closed = job.file->Close();
+    job.file.reset();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  job.result = std::move(result);
+  job.closed = closed;
+}
+
+void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  size_t shown = 0;
+  for (;;) {
+    progressed_.wait(lock, [&] { return job.done || shown < job.progress.size(); });
+    while (shown < job.progress.size()) {
+      uint64_t value = job.progress[shown++];
+      lock.unlock();
+      if (progress) progress(value);  // the callback runs without the lock: it may take long
+      lock.lock();
+    }
+    if (job.done) return;
+  }
+}
+
+void DecodeWorkers::Cancel(DecodeJob& job) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  job.cancelled = true;
+  auto queued = std::find(queue_.begin(), queue_.end(), &job);
+  if (queued != queue_.end()) {
+    queue_.erase(queued);
+    Drop(job);
+  }
+  progressed_.wait(lock, [&] { return job.done; });
+  lock.unlock();
+  job.file.reset();
+}
+
+}  // namespace zipfmt

@@ -1,0 +1,82 @@
+// Entries decoded on worker threads ahead of the calling thread, each into
+// its own temporary file. The calling thread hands out the jobs, takes their
+// results in the archive's order and makes every callback itself, so the
+// caller sees the same events in the same order as without workers; a worker
+// only decodes, checks and writes its temporary file, in bounded memory.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/byte_source.h"
+#include "engine/entry_reader.h"
+#include "engine/file_system.h"
+#include "engine/zip_directory.h"
+
+namespace zipfmt {
+
+struct DecodeJob {
+  DecodeJob() = default;
+  DecodeJob(const DecodeJob&) = delete;
+  DecodeJob& operator=(const DecodeJob&) = delete;
+  ~DecodeJob();  // closes the file and deletes it unless it was renamed into place
+  // Whether the job reads exactly these bytes, as the calling thread found them.
+  bool Decodes(const EntryData& other) const;
+
+  const DirectoryEntry* entry = nullptr;
+  EntryData data;
+  std::unique_ptr<OutputFile> file;  // null when the request only tests
+  std::string temp_path;             // cleared once the file is renamed into place
+  int64_t modified = 0;              // set on the file when it decodes intact; 0: none
+
+  // Written by the worker under the pool's lock.
+  std::vector<uint64_t> progress;    // bytes written, now and then, as DecodeEntry reports them
+  EntryResult result;
+  bool closed = false;               // the file was closed without error after an intact decode
+  bool done = false;
+  bool cancelled = false;
+};
+
+class DecodeWorkers {
+ public:
+  // Up to max_threads workers, started as jobs arrive.
+  DecodeWorkers(const ByteSource& archive, unsigned max_threads);
+  ~DecodeWorkers();  // cancels every job not yet done, waits for every worker
+  DecodeWorkers(const DecodeWorkers&) = delete;
+  DecodeWorkers& operator=(const DecodeWorkers&) = delete;
+
+  // False when no worker could be started; the job is then not queued.
+  bool Submit(DecodeJob& job);
+  // Waits for the job, handing each progress value to progress on this
+  // thread as it arrives.
+  void Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress);
+  // Stops the job as soon as possible and waits for it; its file is closed.
+  void Cancel(DecodeJob& job);
+
+ private:
+  void Work();
+  void Run(DecodeJob& job);
+
+  const ByteSource& archive_;
+  unsigned max_threads_;
+  std::mutex mutex_;
+  std::condition_variable queued_;    // a job arrived, or the workers are to end
+  std::condition_variable progressed_;  // a job reported progress or ended
+  std::deque<DecodeJob*> queue_;
+  std::vector<DecodeJob*> running_;
+  unsigned idle_ = 0;
+  bool ending_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// How many workers this machine gives a request: none on a single core.
+unsigned DecodeThreadsFor(size_t entries);
+
+}  // namespace zipfmt
