@@ -68,6 +68,7 @@ struct TZipMaster::Impl {
   GetUnzDllVersionFn version = nullptr;
 
   int err_code = 0;
+  std::string write_fault;  // the engine's report of the first file it could not write
   std::string message;
   std::exception_ptr callback_error;  // held until the engine has returned
 
@@ -182,6 +183,7 @@ struct TZipMaster::Impl {
 
     err_code = 0;
     message.clear();
+    write_fault.clear();
     callback_error = nullptr;
     const int32_t n = exec(&request);
     if (n < 0 || callback_error) {
@@ -190,6 +192,7 @@ struct TZipMaster::Impl {
       return;
     }
     extracted_count = n;
+    if (!write_fault.empty()) Report(texts::Format(texts::FilesNotWritten, zip_file_name, write_fault));
   }
 
   // The answers of a component with no events assigned.
@@ -198,6 +201,7 @@ struct TZipMaster::Impl {
       case UNZ_EV_MESSAGE:
         err_code = info.code;
         message = info.text ? platform::InstallerText(info.text) : std::string();
+        if (info.code == UNZ_ERR_WRITE && write_fault.empty()) write_fault = message;
         break;
       case UNZ_EV_PASSWORD: {
         const std::string entry = info.entry_name ? platform::InstallerText(info.entry_name) : zip_file_name;

@@ -28,6 +28,11 @@ inline constexpr std::string_view EngineVersionUnknown =
 inline constexpr std::string_view EngineVersionMissing =
     "The extraction engine %s cannot tell its version. Nothing was extracted.";
 inline constexpr std::string_view ExtractionFailed = "The extraction from the archive %s failed.";
+// A full disk or a refused folder would otherwise end in a result that reads
+// as success; the second %s is the engine's own report of the first fault.
+inline constexpr std::string_view FilesNotWritten =
+    "Not every file of the archive %s could be written: %s. Make room on the disk or allow writing to the "
+    "folder, then start the installer again.";
 
 inline constexpr std::string_view PasswordPrompt = "Enter the password for %s";
 

@@ -305,6 +305,10 @@ TEST(FullDisk, AFileThatDoesNotFitIsReportedAndLeavesNothingUnderItsName) {
   EXPECT_EQ(zip.ErrCode(), UNZ_ERR_WRITE);
   EXPECT_NE(zip.Message().find("big.bmp"), std::string::npos) << zip.Message();
   EXPECT_NE(zip.Message().find("disk full"), std::string::npos) << zip.Message();
+  // The user is told, not only the component's last error.
+  ASSERT_EQ(ui.Only("message: ").size(), 1u);
+  EXPECT_EQ(ui.Only("message: ")[0].rfind("message: Not every file of the archive ", 0), 0u) << ui.Only("message: ")[0];
+  EXPECT_NE(ui.Only("message: ")[0].find("big.bmp"), std::string::npos);
   EXPECT_EQ(left, (Tree{{"last.bmp", "BM last\n"}, {"texture.cfg", "[fltsim]\n"}}));
 }
 
