@@ -354,7 +354,10 @@ def group_full_disk(args, wine, rows):
         del textures["big.bmp"]
         check_textures(os.path.join(folder, "texture.1"), textures, complete=True)
         check(boxes and boxes[-1] == "Install finished --> Files extracted: 2", "boxes: %s" % boxes)
-        rows.append(("full disk during the extraction", "%s; no file under the name that did not fit" % boxes[-1]))
+        told = [b for b in boxes if b.startswith("Not every file of the archive")]
+        check(len(told) == 1 and "big.bmp" in told[0], "the full disk is not reported: %s" % boxes)
+        rows.append(("full disk during the extraction",
+                     "%s, then %s; no file under the name that did not fit" % (told[0], boxes[-1])))
         shutil.rmtree(folder)
 
         # The entry writer on a disk with no room left.
