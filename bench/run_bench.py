@@ -105,7 +105,9 @@ def versions():
         except OSError:
             return "missing"
     def package(name):
-        return subprocess.run(["dpkg-query", "-W", "-f=${Version}", name], capture_output=True, text=True).stdout or "?"
+        # One line per installed architecture; the first is the machine's own.
+        out = subprocess.run(["dpkg-query", "-W", "-f=${Version}\n", name], capture_output=True, text=True).stdout
+        return out.split("\n")[0] or "?"
     return {"bsdtar": first_line(["/usr/bin/bsdtar", "--version"]),
             "7zz": first_line(["/usr/bin/7zz"]),
             "zipfile": "Python " + first_line(["/usr/bin/python3", "-c", "import platform; print(platform.python_version())"]),
@@ -208,7 +210,7 @@ def markdown(results, info, tool_versions, checks):
     for label, value, bound, ok in checks:
         lines.append(f"| {label} | {value:.2f} | {bound:.2f} | {'yes' if ok else 'NO'} |")
     lines.append("")
-    lines.append("Peers: " + "; ".join(f"{k} {v}" for k, v in tool_versions.items()) + ".")
+    lines.append("Versions: " + "; ".join(f"{k}: {v}" for k, v in tool_versions.items()) + ".")
     return "\n".join(lines) + "\n"
 
 
