@@ -274,7 +274,8 @@ void PictureBox::SetBitmap(HBITMAP bitmap) {
   Clear();
   int w = 0, h = 0;
   if (bitmap) {
-    bitmap_ = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
+    // A DIB section keeps the picture's own colour format, 16 colours included.
+    bitmap_ = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     BITMAP bm{};
     GetObjectA(bitmap_, sizeof bm, &bm);
     w = bm.bmWidth;

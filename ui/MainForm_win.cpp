@@ -25,7 +25,7 @@ FormArgs WindowArgs() {
   args.client_width = 371;
   args.client_height = 147;
   args.style = kStyle;
-  args.own_icon = false;
+  args.own_icon = true;  // kept as the window's icon; without a system menu the title bar shows none
   return args;
 }
 
