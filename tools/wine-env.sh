@@ -18,10 +18,17 @@ orx_wine_prefix() {
       rm -rf "$WINEPREFIX"
       wineboot -i >/dev/null 2>&1 || true
       wineserver -w
-      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-      # Without Wine's own fonts "MS Sans Serif" falls back to DejaVu Sans.
-      cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
       touch "$WINEPREFIX/.orx-ready"
+    fi
+    # Without Wine's own fonts "MS Sans Serif" falls back to DejaVu Sans and
+    # every layout is off; a prefix made before they were installed gets them now.
+    if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/ms_sans_serif.ttf" ]; then
+      if [ ! -f /usr/share/wine/fonts/ms_sans_serif.ttf ]; then
+        echo "wine-env: Wine's fonts are missing (Debian package fonts-wine); run tools/install-deps.sh" >&2
+        exit 1
+      fi
+      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+      cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     fi
   ) 9>"$WINEPREFIX.lock"
   # One server for the whole run; it lingers a minute after its last client.
