@@ -1,5 +1,5 @@
-// The bench's front end to the engine: loads the native engine library at
-// run time, as the archive component does, and extracts one archive into a
+// The bench's front end to the engine: loads the engine library at run time
+// (natively, or UNZDLL.DLL under Wine), as the archive component does, and extracts one archive into a
 // folder with the install's options (replace files, no folder names).
 //
 //   unzip_bench ENGINE_LIBRARY ARCHIVE DEST_DIR [EXPECTED_COUNT]
@@ -9,14 +9,13 @@
 // its progress in the caller's order: entry after entry, each from 0 up to
 // its size. The engine's reports go to
 // stderr.
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "bench/engine_library.h"
 #include "engine/unzdll.h"
 
 namespace {
@@ -76,13 +75,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: unzip_bench ENGINE_LIBRARY ARCHIVE DEST_DIR [EXPECTED_COUNT]\n");
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  std::string error;
+  void* library = OpenEngineLibrary(argv[1], error);
   if (!library) {
-    std::fprintf(stderr, "unzip_bench: %s\n", dlerror());
+    std::fprintf(stderr, "unzip_bench: %s: %s\n", argv[1], error.c_str());
     return 2;
   }
-  auto exec = reinterpret_cast<UnzDllExecFn>(dlsym(library, "UnzDllExec"));
-  auto version = reinterpret_cast<GetUnzDllVersionFn>(dlsym(library, "GetUnzDllVersion"));
+  auto exec = reinterpret_cast<UnzDllExecFn>(EngineSymbol(library, "UnzDllExec"));
+  auto version = reinterpret_cast<GetUnzDllVersionFn>(EngineSymbol(library, "GetUnzDllVersion"));
   if (!exec || !version || UNZ_ENGINE_MAJOR(version()) != UNZ_ENGINE_MAJOR(UNZ_ENGINE_VERSION)) {
     std::fprintf(stderr, "unzip_bench: %s is not an engine of version %d\n", argv[1], UNZ_ENGINE_VERSION);
     return 2;
