@@ -1,7 +1,7 @@
 // One entry's data: the local header checked against the central directory,
 // then raw inflate or a copy, verified against the declared size and CRC.
-// Each entry is read on its own in bounded memory, so entries could be
-// decoded side by side later.
+// Each entry is read on its own in bounded memory, so entries are decoded
+// side by side (decode_workers.h).
 #pragma once
 
 #include <cstddef>
