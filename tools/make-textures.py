@@ -225,8 +225,8 @@ def scaled(table, quality):
     return [min(255, max(1, (q * factor + 50) // 100)) for q in table]
 
 
-def huffman_codes(spec):
-    lengths, symbols = spec
+def huffman_codes(table):
+    lengths, symbols = table
     assert sum(lengths) == len(symbols)
     codes, code, k = {}, 0, 0
     for length in range(1, 17):
@@ -343,8 +343,8 @@ def jpeg(canvas, quality=88):
     for index, table in enumerate(tables):
         out += segment(0xDB, bytes([index]) + bytes(table[ZIGZAG[i]] for i in range(64)))
     out += segment(0xC0, struct.pack(">BHHB", 8, h, w, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
-    for tc_th, spec in ((0x00, DC_LUMA), (0x10, AC_LUMA), (0x01, DC_CHROMA), (0x11, AC_CHROMA)):
-        out += segment(0xC4, bytes([tc_th]) + bytes(spec[0]) + bytes(spec[1]))
+    for tc_th, table in ((0x00, DC_LUMA), (0x10, AC_LUMA), (0x01, DC_CHROMA), (0x11, AC_CHROMA)):
+        out += segment(0xC4, bytes([tc_th]) + bytes(table[0]) + bytes(table[1]))
     out += segment(0xDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0]))
     return out + bytes(writer.out) + b"\xff\xd9"
 
