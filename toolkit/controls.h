@@ -21,6 +21,15 @@ struct ControlArgs {
   bool enabled = true;
 };
 
+// A visible, enabled control at bounds inside parent, showing text.
+inline ControlArgs ChildAt(HWND parent, Box bounds, std::string text = {}) {
+  ControlArgs args;
+  args.parent = parent;
+  args.bounds = bounds;
+  args.text = std::move(text);
+  return args;
+}
+
 class Control {
  public:
   virtual ~Control();

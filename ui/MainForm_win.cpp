@@ -29,26 +29,18 @@ FormArgs WindowArgs() {
   return args;
 }
 
-ControlArgs At(HWND parent, Box bounds, std::string text = {}) {
-  ControlArgs args;
-  args.parent = parent;
-  args.bounds = bounds;
-  args.text = std::move(text);
-  return args;
-}
-
 std::unique_ptr<TIniFile> OpenConfig(const std::string& name) { return OpenIniFile(name); }
 }  // namespace
 
 TForm1::TForm1()
     : Form(WindowArgs()),
-      Button1(ButtonArgs{.control = At(Handle(), {288, 112, 75, 25}, texts::Install)}),
-      Panel1(At(Handle(), {8, 8, 353, 97})),
-      Gauge1(At(Panel1.Handle(), {16, 56, 321, 25})),
-      Label1(LabelArgs{.control = At(Panel1.Handle(), {56, 32, 44, 13}, texts::Progress)}),
-      Label2(LabelArgs{.control = At(Panel1.Handle(), {56, 16, 81, 13}, texts::Status), .bold = true}),
-      Button2(ButtonArgs{.control = At(Handle(), {200, 112, 75, 25}, texts::Cancel)}),
-      Image23(PictureArgs{.control = At(Panel1.Handle(), {16, 16, 33, 33})}),
+      Button1(ButtonArgs{.control = ChildAt(Handle(), {288, 112, 75, 25}, texts::Install)}),
+      Panel1(ChildAt(Handle(), {8, 8, 353, 97})),
+      Gauge1(ChildAt(Panel1.Handle(), {16, 56, 321, 25})),
+      Label1(LabelArgs{.control = ChildAt(Panel1.Handle(), {56, 32, 44, 13}, texts::Progress)}),
+      Label2(LabelArgs{.control = ChildAt(Panel1.Handle(), {56, 16, 81, 13}, texts::Status), .bold = true}),
+      Button2(ButtonArgs{.control = ChildAt(Handle(), {200, 112, 75, 25}, texts::Cancel)}),
+      Image23(PictureArgs{.control = ChildAt(Panel1.Handle(), {16, 16, 33, 33})}),
       ZipMaster1(Side),
       Memo1(TextBoxArgs{.control = {.parent = Handle(),
                                     .bounds = {8, 112, 177, 25},

@@ -23,14 +23,6 @@ FormArgs WindowArgs() {
   return args;
 }
 
-ControlArgs At(HWND parent, Box bounds, std::string text = {}) {
-  ControlArgs args;
-  args.parent = parent;
-  args.bounds = bounds;
-  args.text = std::move(text);
-  return args;
-}
-
 // The emblem from the program's resources; the picture box keeps a copy.
 BitmapHandle LoadEmblem() {
   return BitmapHandle(static_cast<HBITMAP>(
@@ -61,17 +53,17 @@ std::string WelcomeText() {
 
 TForm2::TForm2()
     : Form(WindowArgs()),
-      Image1(PictureArgs{.control = At(Handle(), {0, 0, 103, 84}), .auto_size = true}),
-      Image2(PictureArgs{.control = At(Handle(), {120, 16, 32, 32}), .auto_size = true}),
-      Memo1(TextBoxArgs{.control = At(Handle(), {168, 0, 297, 193}, WelcomeText()),
+      Image1(PictureArgs{.control = ChildAt(Handle(), {0, 0, 103, 84}), .auto_size = true}),
+      Image2(PictureArgs{.control = ChildAt(Handle(), {120, 16, 32, 32}), .auto_size = true}),
+      Memo1(TextBoxArgs{.control = ChildAt(Handle(), {168, 0, 297, 193}, WelcomeText()),
                         .multi_line = true,
                         .read_only = true,
                         .border = false,
                         .vertical_scroll = true,
                         .want_return = true}),
-      Bevel1(BevelArgs{.control = At(Handle(), {0, 200, 473, 17}), .shape = BevelShape::TopLine}),
-      Button1(ButtonArgs{.control = At(Handle(), {392, 216, 75, 25}, texts::Cancel)}),
-      Button2(ButtonArgs{.control = At(Handle(), {304, 216, 75, 25}, texts::Next)}) {
+      Bevel1(BevelArgs{.control = ChildAt(Handle(), {0, 200, 473, 17}), .shape = BevelShape::TopLine}),
+      Button1(ButtonArgs{.control = ChildAt(Handle(), {392, 216, 75, 25}, texts::Cancel)}),
+      Button2(ButtonArgs{.control = ChildAt(Handle(), {304, 216, 75, 25}, texts::Next)}) {
   Image1.SetBitmap(LoadEmblem().get());
   Image2.SetIcon(Application::Get().Icon());
   SetDefaultButton(&Button2);
