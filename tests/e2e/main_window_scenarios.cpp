@@ -356,8 +356,10 @@ void MakeLargeArchive(const std::string& path, int count, size_t size) {
 }
 
 void CancelDuringExtraction(Driver& d) {
-  constexpr int kFiles = 120;
-  constexpr size_t kSize = 2u << 20;
+  // Many files rather than large ones: the engine inflates side by side, but
+  // creates and renames every file in turn, which keeps the window open.
+  constexpr int kFiles = 2000;
+  constexpr size_t kSize = 64u << 10;
   d.MakeAircraftFolder({});
   MakeLargeArchive(d.PathIn("orx-qal-data\\orx-qal_files.zip"), kFiles, kSize);
   d.Start();
