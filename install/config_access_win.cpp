@@ -13,17 +13,6 @@ namespace {
 // The read area: 2047 characters and the closing zero.
 constexpr DWORD kReadArea = 2048;
 
-bool WriteAll(HANDLE h, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
-    done += n;
-  }
-  return true;
-}
-
 bool FlushToDisk(const char* name) {
   HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -98,7 +87,7 @@ bool WriteKeyThroughCopy(const std::string& file, const std::string& section, co
   RemoveLeftoverCopies(folder);
   std::string copy;
   HANDLE h = CreateCopy(folder, copy);
-  bool ok = h != INVALID_HANDLE_VALUE && WriteAll(h, bytes);
+  bool ok = h != INVALID_HANDLE_VALUE && ini::WriteAll(h, bytes);
   if (h != INVALID_HANDLE_VALUE) ok = CloseHandle(h) && ok;
   if (h == INVALID_HANDLE_VALUE) return false;
   ok = ok && WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy.c_str());

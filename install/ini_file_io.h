@@ -45,4 +45,10 @@ FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size
 // file is then as it was.
 bool ReplaceFileContent(const std::string& name, const std::string& bytes);
 
+#ifdef _WIN32
+// Writes every byte to an open file (a Win32 HANDLE); false on any failed or
+// empty write, so that a full disk is caught.
+bool WriteAll(void* handle, const std::string& bytes);
+#endif
+
 }  // namespace ini

@@ -27,16 +27,6 @@ class Handle {
   HANDLE h_;
 };
 
-bool WriteAll(HANDLE h, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
-    done += n;
-  }
-  return true;
-}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -106,6 +96,17 @@ bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
       !MoveFileExA(temp, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileA(temp);
     return false;
+  }
+  return true;
+}
+
+bool WriteAll(void* handle, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    DWORD n = 0;
+    if (!WriteFile(handle, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
+    done += n;
   }
   return true;
 }
