@@ -37,13 +37,25 @@ bool IsCopyName(const char* name) {
   return true;
 }
 
+// A copy is written and renamed within a moment; one this old belongs to no
+// running installer. A younger one may be another installer's, working in the
+// same folder right now: deleting it would make that one's profile write
+// start a new, nearly empty file and rename it over Aircraft.cfg.
+constexpr ULONGLONG kLeftoverAge = 60ull * 10'000'000;  // 60 s in FILETIME units
+
+ULONGLONG Ticks(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
 // The copies that a killed run left beside the file.
 void RemoveLeftoverCopies(const std::string& folder) {
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  const ULONGLONG now = Ticks(now_time);
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA((folder + "\\" + kCopyPrefix + "*" + kCopySuffix).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsCopyName(found.cFileName))
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsCopyName(found.cFileName) &&
+        now - Ticks(found.ftLastWriteTime) > kLeftoverAge)
       DeleteFileA((folder + "\\" + found.cFileName).c_str());
   } while (FindNextFileA(h, &found));
   FindClose(h);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -236,18 +237,24 @@ TEST(Leftovers, AreDeletedInTheSubFoldersTheEngineWritesInto) {
 
 #ifdef _WIN32
 // Each key goes through a copy beside Aircraft.cfg that replaces it; a run
-// killed before the rename leaves the copy, which the next write deletes.
+// killed before the rename leaves the copy, which a later write deletes once
+// it is too old to belong to a running installer.
 TEST(Leftovers, TheNextKeyWrittenDeletesTheCopiesOfAKilledRunAndNothingElse) {
   struct Case {
     const char* name;
+    bool young;  // written a moment ago, as by another installer at work
     bool removed;
   };
   const Case cases[] = {
-      {"~cfg0123abcd.tmp", true},     {"~cfg4567ABCD.tmp", false}, {"~cfg0123abc.tmp", false},
-      {"~cfg0123abcd.tmp.bak", false}, {"cfg12ab.tmp", false},      {"~unz0123abcd.tmp", false},
+      {"~cfg0123abcd.tmp", false, true},      {"~cfg0123abce.tmp", true, false}, {"~cfg4567ABCD.tmp", false, false},
+      {"~cfg0123abc.tmp", false, false},      {"~cfg0123abcd.tmp.bak", false, false},
+      {"cfg12ab.tmp", false, false},          {"~unz0123abcd.tmp", false, false},
   };
   NestedAircraft folder(MakeZip({}));
-  for (const Case& c : cases) config_test::WriteBytes(c.name, "[fltsim.0]\r\nsim=Or");
+  for (const Case& c : cases) {
+    config_test::WriteBytes(c.name, "[fltsim.0]\r\nsim=Or");
+    if (!c.young) fs::last_write_time(c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
   const Tree before = Snapshot(folder.Root());
 
   OpenIniFile(".\\Aircraft.cfg")->WriteString("fltsim.1", "title", "Keswin Orvex Quell Air Lines");

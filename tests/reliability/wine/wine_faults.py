@@ -27,6 +27,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 import zlib
 
@@ -214,7 +215,14 @@ def group_kill(args, wine, rows):
                     % (ms, "Install" if kind == "kill" else "texture.1 appeared", keys, whole, temps, len(copies)))
     rows.append(("killed during the entry writer and the extraction",
                  "; ".join(seen)))
-    # The next run in each folder completes and leaves no temporary file.
+    # The next run in each folder completes and leaves no temporary file. A
+    # copy of Aircraft.cfg is removed only once it is too old to be another
+    # running installer's (a minute): the user starts the next run later.
+    hour_ago = time.time() - 3600
+    for f, _, _ in folders:
+        for name in os.listdir(f):
+            if CONFIG_COPY.match(name):
+                os.utime(os.path.join(f, name), (hour_ago, hour_ago))
     wine.drive(["run:%s" % windows_path(f) for f, _, _ in folders])
     for f, _, _ in folders:
         with open(os.path.join(f, "Aircraft.cfg"), "rb") as fh:
