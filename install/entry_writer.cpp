@@ -1,5 +1,6 @@
 #include "install/entry_writer.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "install/install_texts.h"
@@ -10,6 +11,7 @@ namespace profile = InstallerProfile;
 void WriteVariationEntry(WindowSide& ui, const IniFileFactory& open_ini, InstallState& state) {
   ui.SetStatus(std::string(InstallTexts::Installing));
   ui.DisableInstall();
+  if (state.VariationIndex < 1) throw std::logic_error(std::string(InstallTexts::NoSectionChosen));
   const std::string index = std::to_string(state.VariationIndex);
   state.TextureDir = std::string(profile::TexturePrefix) + index;
 

@@ -9,6 +9,10 @@ namespace InstallTexts {
 
 inline constexpr std::string_view Installing = "Installing components...";
 inline constexpr std::string_view NoFilesInZip = "Error - no files in the Zip file";
+// Install pressed although the target check never chose a section: the
+// section fltsim.0, the aircraft's own, must never be written.
+inline constexpr std::string_view NoSectionChosen =
+    "The installer has not checked this folder, so nothing was installed. Start the installer again";
 // Followed by the number of extracted files.
 inline constexpr std::string_view InstallFinished = "Install finished --> Files extracted: ";
 

@@ -112,6 +112,16 @@ TEST(EntryWriter, TextureDirAndSectionFollowTheIndex) {
   }
 }
 
+// Install pressed after a check that never finished (it failed with an
+// error box, say): the aircraft's own fltsim.0 must stay untouched.
+TEST(EntryWriter, WithoutAChosenSectionNothingIsWritten) {
+  WriterRun run(0);
+  EXPECT_THROW(WriteVariationEntry(run.ui, run.Factory(0), run.state), std::logic_error);
+  EXPECT_TRUE(run.writes.empty());
+  EXPECT_TRUE(run.opened.empty());
+  EXPECT_FALSE(run.ui.install_enabled);
+}
+
 TEST(EntryWriter, ARefusedWriteStopsThereReleasesAndTravelsOn) {
   struct Case {
     const char* name;
