@@ -92,8 +92,9 @@ bool Application::PreTranslate(MSG& msg) {
   // itself when Tab moves the focus.
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
     HWND focus = GetFocus();
-    auto* button = dynamic_cast<Button*>(Control::FromHandle(focus));
-    if (button && IsChild(root, focus)) {
+    // Only our own windows carry a control behind their user data.
+    auto* button = IsChild(root, focus) ? dynamic_cast<Button*>(Control::FromHandle(focus)) : nullptr;
+    if (button) {
       button->Click();
       return true;
     }
