@@ -4,7 +4,10 @@
 
 orx_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 : "${ORX_WINE_BUILD:=$orx_root/build/win32}"
-export WINEPREFIX="${WINEPREFIX:-$ORX_WINE_BUILD/wineprefix}"
+# Always the build's own prefix, never one inherited from the shell: a
+# user's own prefix (the simulator's, say) must not be touched, let alone
+# rebuilt below.
+export WINEPREFIX="$ORX_WINE_BUILD/wineprefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win32
@@ -16,7 +19,11 @@ orx_wine_prefix() {
     flock 9
     if [ ! -f "$WINEPREFIX/.orx-ready" ]; then
       rm -rf "$WINEPREFIX"
-      wineboot -i >/dev/null 2>&1 || true
+      # A prefix that failed to come up is not marked ready, so the next run tries again.
+      if ! wineboot -i >/dev/null 2>&1; then
+        echo "wine-env: wineboot could not make the prefix $WINEPREFIX (is wine32 installed?)" >&2
+        exit 1
+      fi
       wineserver -w
       touch "$WINEPREFIX/.orx-ready"
     fi
