@@ -32,6 +32,9 @@ class ReadFailure {
 [[noreturn]] void Fail(DirectoryError kind, const std::string& detail) { throw ReadFailure(kind, detail); }
 
 std::vector<uint8_t> ReadBytes(const ByteSource& source, uint64_t offset, uint64_t n) {
+  // A 32-bit process cannot hold a directory of gigabytes; say so rather than
+  // cut the size short or let the vector throw.
+  if (n > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, "the central directory is too large");
   std::vector<uint8_t> bytes(static_cast<size_t>(n));
   if (!source.ReadAt(offset, bytes.data(), bytes.size())) Fail(DirectoryError::CannotOpen, "the archive cannot be read");
   return bytes;
