@@ -8,7 +8,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(
-  cmake make g++ pkg-config python3
+  cmake make g++ python3
+  e2fsprogs  # chattr: immutable files for the read-only tests (root does not heed missing write bits)
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   libz-mingw-w64-dev zlib1g-dev
   libgtest-dev googletest
