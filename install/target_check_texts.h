@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "install/profile.h"
+
 namespace target_check_texts {
 
 struct Failure {
@@ -36,12 +38,12 @@ inline constexpr Failure NulBytesInConfigFile{
 inline constexpr std::string_view WrongTypeStatus = "Error-Wrong Aircraft.cfg file !!!";
 
 inline std::string WrongTypeMessage(std::string_view found) {
-  std::string text = "Error: Wrong Aircraft.cfg file (need ";
-  text.append("\"").append("Orvex").append("\"").append(" but found ");
-  text.append("\"").append(found).append("\"").append(" !)");
-  return text;
+  return "Error: Wrong Aircraft.cfg file (need \"" + std::string(InstallerProfile::AircraftType) + "\" but found \"" +
+         std::string(found) + "\" !)";
 }
 
+// Shown unchanged; the name in it is the variation's, held to the profile.
 inline constexpr std::string_view OverwriteQuestion = "This variation is already installed (Quell Air Lines)! Overwrite it?";
+static_assert(OverwriteQuestion.substr(37, 15) == InstallerProfile::VariationName);
 
 }  // namespace target_check_texts
