@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
 
 #include "archive/archive_platform.h"
@@ -70,7 +69,7 @@ struct TZipMaster::Impl {
   int err_code = 0;
   std::string write_fault;  // the engine's report of the first file it could not write
   std::string message;
-  std::exception_ptr callback_error;  // held until the engine has returned
+  bool callback_failed = false;  // the window side failed inside a callback; reported once the engine returned
 
   void Report(const std::string& text) { host.ShowMessage(text); }
 
@@ -184,10 +183,10 @@ struct TZipMaster::Impl {
     err_code = 0;
     message.clear();
     write_fault.clear();
-    callback_error = nullptr;
+    callback_failed = false;
     const int32_t n = exec(&request);
-    if (n < 0 || callback_error) {
-      callback_error = nullptr;
+    if (n < 0 || callback_failed) {
+      callback_failed = false;
       Report(texts::Format(texts::ExtractionFailed, zip_file_name));
       return;
     }
@@ -237,7 +236,7 @@ struct TZipMaster::Impl {
     try {
       return self->Answer(*info);
     } catch (...) {
-      if (!self->callback_error) self->callback_error = std::current_exception();
+      self->callback_failed = true;
       return UNZ_STOP;
     }
   }

@@ -23,7 +23,6 @@ class RecordingWindowSide : public WindowSide {
   int busy_depth = 0;
   int progress = 0;
   bool install_enabled = true;
-  bool cancel_enabled = true;
   std::string status;
   std::string description = "description\r\n";
 
@@ -53,10 +52,7 @@ class RecordingWindowSide : public WindowSide {
     install_enabled = false;
     events.push_back("disable install");
   }
-  void EnableCancel() override {
-    cancel_enabled = true;
-    events.push_back("enable cancel");
-  }
+  void EnableCancel() override { events.push_back("enable cancel"); }
   int GaugeProgress() override { return progress; }
   void SetGaugeProgress(int value) override {
     progress = std::clamp(value, 0, 100);
