@@ -1,7 +1,7 @@
 // Access to the aircraft configuration file: the five operations the
 // installer relies on (open, read a value, test a section, write a value,
-// release). The access object holds nothing but the file name; every call
-// sees the file as it is at that moment.
+// release). The access object holds the file name and nothing that could go
+// stale: every call sees the file as it is at that moment.
 #pragma once
 
 #include <functional>

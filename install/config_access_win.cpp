@@ -128,7 +128,7 @@ class ProfileIniFile : public TIniFile {
   }
 
   void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
-    // An empty text, never NULL: NULL would delete the key.
+    // The value goes on as a text, an empty one too: NULL would delete the key.
     if (!WriteKeyThroughCopy(file_name_, section, key, value))
       throw EIniFileException("Unable to write to " + file_name_);
   }

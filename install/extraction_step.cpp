@@ -48,9 +48,10 @@ void FinalSettings(WindowSide& ui) {
 }  // namespace
 
 void ExtractTextures(WindowSide& ui, TZipMaster& zip, const InstallState& state) {
-  // Two nested clean-ups: a failure while the folder is made still lets the
-  // rest run (and is raised afterwards), and the final settings are made
-  // whatever happens; a later failure replaces an earlier one.
+  // Two clean-ups one after the other: a failure while the folder is made is
+  // raised only after the final settings (with no folder nothing is
+  // extracted), and the final settings are made whatever happens; a later
+  // failure replaces an earlier one.
   std::exception_ptr folder_error;
   bool folder_ready = false;
   try {
