@@ -23,7 +23,7 @@ struct FileStamp {
 // (FAT's two seconds).
 inline constexpr uint64_t kSettleSeconds = 3;
 
-// The stamp of the file as it is now; exists is false when the file is missing.
+// The stamp of the file as it is now; exists is false when it is missing or a folder.
 FileStamp StampOf(const std::string& name);
 
 struct FileBytes {
