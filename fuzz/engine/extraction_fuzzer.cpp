@@ -2,6 +2,7 @@
 // file left outside the folder or half-written, whatever the archive.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,9 @@ void CheckNoDebris(const fs::path& base, const zipfmt::Directory& dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fs::path base = Root() / "base";
+  // Two levels below the root, so that names climbing out by one or by
+  // several levels both land where the check below sees them.
+  fs::path base = Root() / "up" / "base";
   fs::remove_all(Root());
   fs::create_directories(base);
   std::string base_text = base.string();
@@ -81,8 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t written = zipfmt::Extract(request, source);
   if (written < 0) std::abort();
   CheckNoDebris(base, zipfmt::ReadDirectory(source));
-  // Only the base folder may have been written to.
-  for (const auto& item : fs::directory_iterator(Root()))
-    if (item.path() != base) std::abort();
+  // Only the base folder may have been written to: above it stand just the
+  // folders that lead to it.
+  for (const auto& item : fs::recursive_directory_iterator(Root())) {
+    const fs::path& p = item.path();
+    if (p == Root() / "up" || p == base) continue;
+    if (std::mismatch(base.begin(), base.end(), p.begin(), p.end()).first != base.end()) std::abort();
+  }
   return 0;
 }
