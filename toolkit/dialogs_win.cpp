@@ -76,13 +76,6 @@ class MessageDialog : public Form {
     }
   }
 
-  ~MessageDialog() override {
-    // Controls go before the window that holds them.
-    buttons_.clear();
-    text_.reset();
-    icon_.reset();
-  }
-
  private:
   std::unique_ptr<PictureBox> icon_;
   std::unique_ptr<Label> text_;

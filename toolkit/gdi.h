@@ -32,7 +32,6 @@ class GdiObject {
 
 using FontHandle = GdiObject<HFONT>;
 using BitmapHandle = GdiObject<HBITMAP>;
-using BrushHandle = GdiObject<HBRUSH>;
 
 // Selects an object into a DC for one scope.
 class SelectGuard {
@@ -83,5 +82,3 @@ FontSpec FormFont();
 FontHandle CreateFontFrom(const FontSpec& spec);
 // The system's message font, for the boxes.
 FontHandle CreateMessageFont();
-// Extent of one line of text in a font.
-SIZE TextExtent(HFONT font, const std::string& text);

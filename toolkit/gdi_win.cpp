@@ -24,10 +24,3 @@ FontHandle CreateMessageFont() {
   return CreateFontFrom(FormFont());
 }
 
-SIZE TextExtent(HFONT font, const std::string& text) {
-  WindowDC screen(nullptr);
-  SelectGuard select(screen.get(), font);
-  SIZE size{};
-  GetTextExtentPoint32A(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
-  return size;
-}
