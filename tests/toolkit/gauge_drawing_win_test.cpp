@@ -79,9 +79,15 @@ TEST(GaugeDrawing, BarAndInvertedPercentage) {
       EXPECT_EQ(d.At(1, y), c.bar > 0 ? kBlack : kWhite);
       EXPECT_EQ(d.At(d.width - 2, y), c.bar == 319 ? kBlack : kWhite);
     }
-    if (c.bar == 0) EXPECT_TRUE(text_on_bar == 0 && text_on_white > 0);
-    if (c.bar == 319) EXPECT_TRUE(text_on_white == 0 && text_on_bar > 0);
-    if (c.bar == 159) EXPECT_TRUE(text_on_bar > 0 && text_on_white > 0) << "white on the bar, black beside it";
+    if (c.bar == 0) {
+      EXPECT_TRUE(text_on_bar == 0 && text_on_white > 0);
+    }
+    if (c.bar == 319) {
+      EXPECT_TRUE(text_on_white == 0 && text_on_bar > 0);
+    }
+    if (c.bar == 159) {
+      EXPECT_TRUE(text_on_bar > 0 && text_on_white > 0) << "white on the bar, black beside it";
+    }
   }
   DestroyWindow(parent);
 }
