@@ -31,11 +31,7 @@ class Host : public RecordingWindowSide {
 const std::string kArchive = ".\\orx-qal-data\\orx-qal_files.zip";
 const std::string kEngine = ".\\orx-qal-data\\UNZDLL.DLL";
 
-#ifdef ORX_REAL_ENGINE
 const char* const kRealEngine = ORX_REAL_ENGINE;
-#else
-const char* const kRealEngine = nullptr;
-#endif
 
 TEST(ZipMaster, StartsWithTheMainWindowsSettings) {
   Host host;
@@ -137,14 +133,10 @@ TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
        {"The extraction engine " + kEngine +
         " has version 250, which this program does not know. Nothing was extracted."},
        0},
-      {"the real engine", kRealEngine ? kRealEngine : "", {}, {}, 2},
+      {"the real engine", kRealEngine, {}, {}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.engine.empty()) {
-      ADD_FAILURE() << "the real engine is not built";
-      continue;
-    }
     AircraftFolder folder;
     folder.DataFolder(Fixture("listing.zip"), c.engine == "text" ? fs::path() : BuildPath(c.engine));
     if (c.engine == "text") WriteBytes(folder / "orx-qal-data/UNZDLL.DLL", "not a library\r\n");
@@ -174,7 +166,7 @@ TEST(ZipMaster, NoEngineAnywhereIsReportedWithTheFoldersSearched) {
   AircraftFolder folder;
   folder.DataFolder(Fixture("listing.zip"), {});
   // One in the current directory is never taken: anyone may have put it there.
-  if (kRealEngine) fs::copy_file(BuildPath(kRealEngine), folder / "UNZDLL.DLL");
+  fs::copy_file(BuildPath(kRealEngine), folder / "UNZDLL.DLL");
   Host host;
   TZipMaster zip(host);
   zip.SetZipFileName(kArchive);
@@ -319,10 +311,6 @@ TEST(ZipMaster, AsksThroughTheWindowSideForAPassword) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!kRealEngine) {
-      ADD_FAILURE() << "the real engine is not built";
-      return;
-    }
     AircraftFolder folder;
     folder.DataFolder(Fixture("encrypted.zip"), BuildPath(kRealEngine));
     Host host;
