@@ -5,18 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include "common/native_path.h"
 
 namespace archive_platform {
 namespace {
 
-// The installer's names use Windows separators.
-std::string Native(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
-bool Stat(const std::string& name, struct stat& st) { return stat(Native(name).c_str(), &st) == 0; }
+bool Stat(const std::string& name, struct stat& st) { return stat(common::NativePath(name).c_str(), &st) == 0; }
 
 class PosixLibrary : public Library {
  public:
@@ -50,7 +44,7 @@ std::string EngineText(const std::string& ansi) { return ansi; }
 std::string InstallerText(const std::string& utf8) { return utf8; }
 
 std::string EnginePath(const std::string& name) {
-  const std::string native = Native(name);
+  const std::string native = common::NativePath(name);
   if (native.empty()) return {};
   if (native.front() == '/') return native;
   const std::string cwd = CurrentFolder();

@@ -2,29 +2,13 @@
 
 #include <windows.h>
 
+#include "common/wide_text.h"
+
 namespace archive_platform {
 namespace {
 
-std::wstring ToWide(UINT code_page, const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string FromWide(UINT code_page, const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& ansi) { return ToWide(CP_ACP, ansi); }
-std::string Utf8(const std::wstring& wide) { return FromWide(CP_UTF8, wide); }
+std::wstring Wide(const std::string& ansi) { return common::Widen(ansi, common::CodePage::Ansi); }
+std::string Utf8(const std::wstring& wide) { return common::Narrow(wide, common::CodePage::Utf8); }
 
 std::wstring FullWide(const std::string& name) {
   const std::wstring wide = Wide(name);
@@ -82,7 +66,9 @@ bool IsFolder(const std::string& name) {
 
 std::string EngineText(const std::string& ansi) { return Utf8(Wide(ansi)); }
 
-std::string InstallerText(const std::string& utf8) { return FromWide(CP_ACP, ToWide(CP_UTF8, utf8)); }
+std::string InstallerText(const std::string& utf8) {
+  return common::Narrow(common::Widen(utf8, common::CodePage::Utf8), common::CodePage::Ansi);
+}
 
 std::string EnginePath(const std::string& name) { return Utf8(FullWide(name)); }
 

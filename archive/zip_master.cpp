@@ -242,9 +242,10 @@ struct TZipMaster::Impl {
   }
 };
 
-TZipMaster::TZipMaster(ArchiveHost& host) : impl_(new Impl(host)) {}
+TZipMaster::TZipMaster(ArchiveHost& host) : impl_(std::make_unique<Impl>(host)) {}
 
-TZipMaster::~TZipMaster() { delete impl_; }
+// Here, where Impl is complete.
+TZipMaster::~TZipMaster() = default;
 
 void TZipMaster::SetZipFileName(const std::string& path) {
   impl_->zip_file_name = path;

@@ -6,6 +6,7 @@
 // trace reports are made. Folder-only entries are never listed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,5 @@ class TZipMaster {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };

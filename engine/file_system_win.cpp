@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "common/wide_text.h"
 #include "engine/file_system.h"
 
 namespace zipfmt {
@@ -8,23 +9,12 @@ const char kPathSeparator = '\\';
 
 namespace {
 
-// The one place where UTF-8 names become the wide names the file API takes.
+// Archive names are UTF-8; one that is not must not open another file.
 std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
+  return common::Widen(utf8, common::CodePage::Utf8, common::OnInvalid::Fail);
 }
 
-std::string Narrow(const wchar_t* wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string utf8(static_cast<size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
+std::string Narrow(const wchar_t* wide) { return common::Narrow(wide, common::CodePage::Utf8); }
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
