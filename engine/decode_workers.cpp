@@ -47,7 +47,7 @@ bool DecodeJob::Decodes(const EntryData& other) const {
 }
 
 unsigned DecodeThreadsFor(size_t entries) {
-  unsigned cores = std::thread::hardware_concurrency();
+  unsigned cores = UsableCores();
   if (cores < 2 || entries < 2) return 0;
   return static_cast<unsigned>(std::min<size_t>({cores, entries, kMaxThreads}));
 }

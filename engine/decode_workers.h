@@ -76,7 +76,11 @@ class DecodeWorkers {
   std::vector<std::thread> threads_;
 };
 
-// How many workers this machine gives a request: none on a single core.
+// The cores this process may run on: its affinity mask, which taskset or a
+// job object may have narrowed below the machine's count; at least 1.
+unsigned UsableCores();
+
+// How many workers a request gets: none when only one core is usable.
 unsigned DecodeThreadsFor(size_t entries);
 
 }  // namespace zipfmt

@@ -1,0 +1,35 @@
+// The workers a request gets follow the cores the process may use, not the
+// machine's count: under taskset -c 0 there is no point in a second thread.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/decode_workers.h"
+#include "tests/engine/affinity.h"
+
+namespace {
+
+TEST(DecodeWorkers, ThreadCountFollowsTheAffinityMask) {
+  struct Case {
+    unsigned cores;
+    size_t entries;
+    unsigned threads;
+  };
+  const Case cases[] = {
+      {1, 100, 0},  // one core: everything on the calling thread
+      {2, 100, 2},
+      {2, 1, 0},    // one entry: nothing to run beside it
+      {3, 2, 2},    // never more workers than entries
+  };
+  for (const Case& c : cases) {
+    CoreLimit limit(c.cores);
+    if (!limit.ok()) {
+      std::printf("skipped: %u cores are not there to narrow to\n", c.cores);
+      continue;
+    }
+    EXPECT_EQ(zipfmt::UsableCores(), c.cores);
+    EXPECT_EQ(zipfmt::DecodeThreadsFor(c.entries), c.threads) << c.cores << " cores, " << c.entries << " entries";
+  }
+}
+
+}  // namespace
