@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "tests/support/host_command_win.h"
 #endif
 
 #include "install/entry_writer.h"
@@ -105,20 +107,6 @@ const std::vector<StressCase>& Cases() {
 }
 
 #ifdef _WIN32
-// Wine runs a Unix program named by its path on drive Z:; the process handle
-// it gives back cannot be waited for, so the caller watches for the effect.
-bool RunUnix(const std::string& program, const std::string& args) {
-  std::string command = program + " " + args;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(("Z:" + program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
-}
-
 std::string UnixPath(const std::string& name) {
   using ToUnix = char*(CDECL*)(const WCHAR*);
   const auto to_unix = reinterpret_cast<ToUnix>(
@@ -146,12 +134,10 @@ bool Writable(const std::string& name, bool folder) {
 bool SetImmutable(const std::string& name, bool folder, bool on) {
 #ifdef _WIN32
   const std::string path = UnixPath(name);
-  if (path.empty() || !RunUnix("/usr/bin/chattr", std::string(on ? "+i \"" : "-i \"") + path + "\"")) return false;
-  for (int i = 0; i < 500; ++i) {
-    if (Writable(name, folder) != on) return true;
-    Sleep(10);
-  }
-  return false;
+  if (path.empty()) return false;
+  // Once chattr has ended, the next open sees what it did.
+  const std::string command = std::string("/usr/bin/chattr ") + (on ? "+i '" : "-i '") + path + "' 2>/dev/null";
+  return host_command::Run(command) == 0 && Writable(name, folder) != on;
 #else
   (void)folder;
   return std::system(("chattr " + std::string(on ? "+i '" : "-i '") + name + "' 2>/dev/null").c_str()) == 0;
