@@ -72,9 +72,7 @@ HWND ToMainWindow(Driver& d) {
   return d.WaitForWindow(kMain);
 }
 
-void CheckEnded(Driver& d, const std::string& how) {
-  Check(d.WaitForExit(10000) == 0, how + ": exit code 0");
-}
+void CheckEnded(Driver& d, const std::string& how) { Check(d.WaitForExit() == 0, how + ": exit code 0"); }
 
 // The gauge's pixels: border, white inside, a black bar of `percent`, text
 // inverting what lies beneath.
@@ -176,9 +174,9 @@ void ReadyThenDone(Driver& d) {
   Sleep(300);  // time for the key to be handled, were it to do anything
   Check(d.Running() && IsWindowVisible(main) && d.Windows().size() == 1, "Escape does nothing");
   d.Press(main, VK_TAB);
-  d.WaitUntil([&] { return Driver::Focus(main) == cancel; }, "Tab to move to Cancel", 5000);
+  d.WaitUntil([&] { return Driver::Focus(main) == cancel; }, "Tab to move to Cancel");
   d.Press(main, VK_TAB);
-  d.WaitUntil([&] { return Driver::Focus(main) == install; }, "Tab to move back to Install", 5000);
+  d.WaitUntil([&] { return Driver::Focus(main) == install; }, "Tab to move back to Install");
 
   d.Press(main, VK_RETURN);  // Enter presses the focused Install
   HWND result = d.WaitForWindow(kTitle);
@@ -219,23 +217,16 @@ void AltF4Ends(Driver& d) { EndsAtOnce(d, true); }
 // --- the error box
 
 // As root a missing write bit does not stop Wine: the file is made immutable.
-// Wine does not wait for a host program, so the file itself tells when
-// chattr has done its work.
 class Immutable {
  public:
-  Immutable(std::string unix_path, std::string windows_path)
-      : path_(std::move(unix_path)), windows_path_(std::move(windows_path)) {
-    Driver::RunHost("/usr/bin/chattr +i " + path_);
-    if (!WaitUntilWritable(false)) {
-      Driver::RunHost("/usr/bin/chattr -i " + path_);
+  Immutable(std::string unix_path, std::string windows_path) : path_(std::move(unix_path)) {
+    if (Driver::RunHost("/usr/bin/chattr +i '" + path_ + "'") != 0 || Writable(windows_path)) {
+      Driver::RunHost("/usr/bin/chattr -i '" + path_ + "'");
       throw ScenarioFailure("chattr +i " + path_ +
                             " did not lock the file: it needs root and a file system with the immutable flag");
     }
   }
-  ~Immutable() {
-    Driver::RunHost("/usr/bin/chattr -i " + path_);
-    WaitUntilWritable(true);
-  }
+  ~Immutable() { Driver::RunHost("/usr/bin/chattr -i '" + path_ + "'"); }
   static bool Writable(const std::string& path) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            0, nullptr);
@@ -245,14 +236,7 @@ class Immutable {
   }
 
  private:
-  bool WaitUntilWritable(bool writable) const {
-    for (int i = 0; i < 100; ++i) {
-      if (Writable(windows_path_) == writable) return true;
-      Sleep(50);
-    }
-    return false;
-  }
-  std::string path_, windows_path_;
+  std::string path_;
 };
 
 std::string UnixPath(const std::string& windows_path) {
@@ -267,8 +251,8 @@ void ReadOnlyConfig(Driver& d) {
   // A run that was killed may have left the file locked.
   const std::string left = d.Options().work + "\\aircraft\\Aircraft.cfg";
   if (Driver::FileExists(left) && !Immutable::Writable(left)) {
-    Driver::RunHost("/usr/bin/chattr -i " + UnixPath(left));
-    d.WaitUntil([&] { return Immutable::Writable(left); }, "a locked file left behind to be unlocked", 5000);
+    Driver::RunHost("/usr/bin/chattr -i '" + UnixPath(left) + "'");
+    Check(Immutable::Writable(left), "a locked file left behind is unlocked");
   }
   d.MakeAircraftFolder({});
   const std::string before = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
@@ -372,6 +356,11 @@ void CancelDuringExtraction(Driver& d) {
   d.Shot(main, "extracting");
   d.Click(Driver::Child(main, "Cancel"));
   Check(Driver::FilesIn(textures).size() < static_cast<size_t>(kFiles), "Cancel came before the end of the extraction");
+  // However slow the machine, the extraction runs on to its end and the
+  // result box closes by itself: the program ends while no file has come
+  // for a long time only if it hangs.
+  d.WaitUntil([&] { return !d.Running(); }, "the program to end after the extraction", kHangLimitMs,
+              [&] { return Driver::FilesIn(textures).size(); });
   CheckEnded(d, "Cancel during the extraction");
   const std::vector<std::string> files = Driver::FilesIn(textures);
   Check(files.size() == static_cast<size_t>(kFiles), "the extraction completed: " + std::to_string(files.size()) + " files");

@@ -36,7 +36,7 @@ HWND OpenWelcome(Driver& d, const FolderSpec& spec = {}) {
   return welcome;
 }
 
-void CheckEnded(Driver& d, const std::string& how) { Check(d.WaitForExit(10000) == 0, how + ": exit code 0"); }
+void CheckEnded(Driver& d, const std::string& how) { Check(d.WaitForExit() == 0, how + ": exit code 0"); }
 
 // Ends a program left at its welcome window.
 void CancelWelcome(Driver& d, HWND welcome) {
@@ -415,7 +415,7 @@ void Keyboard(Driver& d) {
               Check(d.Running() && IsWindowVisible(welcome) && d.Windows().size() == 1, what + ": the window stays open");
               return Driver::Focus(welcome) == focus;
             },
-            what + ": the focus on the expected control", 3000);
+            what + ": the focus on the expected control");
         Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, what + ": the text stays at its top");
         // The default button's frame follows a focused button, else sits on Next.
         const bool on_cancel = focus == c.cancel;

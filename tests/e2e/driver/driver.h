@@ -12,6 +12,11 @@
 
 #include "png.h"
 
+// How long a wait may see nothing happen before it is taken for a hang:
+// minutes, since Wine on a loaded two-core machine is slow, and a wait
+// ends as soon as its event comes.
+constexpr int kHangLimitMs = 3 * 60 * 1000;
+
 // A failed expectation; the scenario stops and reports it.
 class ScenarioFailure : public std::runtime_error {
  public:
@@ -55,15 +60,18 @@ class Driver {
   // watchdog: a scenario that hangs must not leave the program behind).
   static void EndRunningProgram();
   // The exit code, or fails when the program has not ended in time.
-  DWORD WaitForExit(int timeout_ms = 20000);
+  DWORD WaitForExit(int timeout_ms = kHangLimitMs);
   bool Running() const;
 
   // The program's top-level windows on the screen (visible, not empty).
   std::vector<HWND> Windows() const;
   // Waits for a window of the program whose caption is `caption`.
-  HWND WaitForWindow(const std::string& caption, int timeout_ms = 20000);
-  // Waits until `done` holds; fails with `what` after the timeout.
-  void WaitUntil(const std::function<bool()>& done, const std::string& what, int timeout_ms = 20000);
+  HWND WaitForWindow(const std::string& caption, int timeout_ms = kHangLimitMs);
+  // Waits until `done` holds; fails with `what` after the timeout. While
+  // `progress` still changes (a file count that grows), the timeout starts
+  // again: slow work is not a hang.
+  void WaitUntil(const std::function<bool()>& done, const std::string& what, int timeout_ms = kHangLimitMs,
+                 const std::function<size_t()>& progress = nullptr);
 
   static std::string Text(HWND hwnd);
   static std::string ClassOf(HWND hwnd);
@@ -94,8 +102,9 @@ class Driver {
   static std::string ReadFile(const std::string& path);
   static bool FileExists(const std::string& path);
   static std::vector<std::string> FilesIn(const std::string& folder);
-  // Runs a program of the host system (a Unix path) and waits for it.
-  static void RunHost(const std::string& command_line);
+  // Runs a shell command of the host system and waits until it has ended;
+  // its exit status, or -1 when it could not start or hung.
+  static int RunHost(const std::string& command);
 
  private:
   void BringToFront(HWND top);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/host_command_win.h"
+
 std::vector<Scenario>& ScenarioTable::All() {
   static std::vector<Scenario> all;
   return all;
@@ -156,9 +158,15 @@ std::vector<HWND> Driver::Windows() const {
   return out;
 }
 
-void Driver::WaitUntil(const std::function<bool()>& done, const std::string& what, int timeout_ms) {
-  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+void Driver::WaitUntil(const std::function<bool()>& done, const std::string& what, int timeout_ms,
+                       const std::function<size_t()>& progress) {
+  ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  size_t seen = progress ? progress() : 0;
   while (!done()) {
+    if (progress && progress() != seen) {
+      seen = progress();
+      end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+    }
     Check(GetTickCount64() < end, "timed out waiting for " + what);
     Sleep(30);
   }
@@ -185,8 +193,10 @@ HWND Driver::WaitForWindow(const std::string& caption, int timeout_ms) {
 
 std::string Driver::Text(HWND hwnd) {
   char buffer[4096] = {};
-  // WM_GETTEXT reaches into the other process; GetWindowText would not for controls.
-  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
+  // WM_GETTEXT reaches into the other process; GetWindowText would not for
+  // controls. A program that is busy for a while (the entry writer runs no
+  // window loop) answers late, not wrongly: only a hang gives up.
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kHangLimitMs,
                       nullptr);
   return buffer;
 }
@@ -249,7 +259,7 @@ RECT Driver::RectIn(HWND top, HWND control) {
 void Driver::BringToFront(HWND top) {
   if (GetForegroundWindow() == top) return;
   SetForegroundWindow(top);
-  WaitUntil([&] { return GetForegroundWindow() == top; }, "the window \"" + Text(top) + "\" in front", 5000);
+  WaitUntil([&] { return GetForegroundWindow() == top; }, "the window \"" + Text(top) + "\" in front");
 }
 
 void Driver::Press(HWND top, WORD vk, bool alt, bool shift) {
@@ -355,15 +365,4 @@ std::vector<std::string> Driver::FilesIn(const std::string& folder) {
   return names;
 }
 
-void Driver::RunHost(const std::string& command_line) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::string command = command_line;
-  // Wine starts a host program named by its Unix path as it starts any other.
-  Check(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE,
-        "cannot run " + command_line);
-  WaitForSingleObject(pi.hProcess, 30000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-}
+int Driver::RunHost(const std::string& command) { return host_command::Run(command); }

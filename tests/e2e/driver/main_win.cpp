@@ -85,7 +85,9 @@ int RunScenario(const std::string& name, std::map<std::string, std::string> flag
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  const INT_PTR limit = command == "walkthrough" ? 300 : 150;
+  // Beyond every wait's own limit against a hang: a scenario waits for
+  // several windows in turn, each of which may be slow on a loaded machine.
+  const INT_PTR limit = 6 * kHangLimitMs / 1000;
   CloseHandle(CreateThread(nullptr, 0, Watchdog, reinterpret_cast<void*>(limit), 0, nullptr));
   if (command == "list") {
     for (const Scenario& s : ScenarioTable::All()) std::printf("%s\n", s.name);

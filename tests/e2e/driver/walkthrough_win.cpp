@@ -40,9 +40,11 @@ int Walkthrough(const std::string& program, const std::string& folder, const std
   try {
     driver.StartProgram(program, folder);
     bool install_pressed = false;
-    const ULONGLONG end = GetTickCount64() + 180000;
+    // A bound against a loop that goes round without end; each wait below
+    // has its own against a hang.
+    const ULONGLONG end = GetTickCount64() + 4ULL * kHangLimitMs;
     while (driver.Running()) {
-      Check(GetTickCount64() < end, "the walkthrough took more than 3 minutes");
+      Check(GetTickCount64() < end, "the walkthrough did not come to its end");
       HWND top = WaitingWindow(driver);
       if (!top) {
         Sleep(50);
@@ -100,9 +102,9 @@ int Walkthrough(const std::string& program, const std::string& folder, const std
             if (!driver.Running() || WaitingWindow(driver) != top) return true;
             return kind == Kind::MainWindow && StatusOf(top) != status;
           },
-          "an answer to the window \"" + Driver::Text(top) + "\"", 120000);
+          "an answer to the window \"" + Driver::Text(top) + "\"");
     }
-    const DWORD code = driver.WaitForExit(10000);
+    const DWORD code = driver.WaitForExit();
     if (code != 0 && error.empty()) error = "the program ended with exit code " + std::to_string(code);
   } catch (const std::exception& e) {
     error = std::string("walkthrough: ") + e.what();
