@@ -1,10 +1,9 @@
 // The platform pieces the archive component needs: file and folder tests,
-// names in the engine's form, and the dynamic loader. Names come in as the
+// names in the engine's form. Names come in as the
 // installer writes them (ANSI code page, backslashes, relative to the current
 // directory); the engine and the ZIP reader take full UTF-8 paths.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,15 +25,5 @@ std::string InstallerText(const std::string& utf8);
 // program's own folder and, on Windows, the system folder. Never the
 // current directory or PATH, where anyone may have put a library.
 std::vector<std::string> FallbackEngineFolders();
-
-class Library {
- public:
-  virtual ~Library() = default;  // unloads
-  virtual void* Symbol(const char* name) = 0;
-};
-
-// Loads a library by its full path, with the system's critical-error boxes
-// suppressed meanwhile; null when it cannot be loaded.
-std::unique_ptr<Library> LoadLibraryFile(const std::string& name);
 
 }  // namespace archive_platform

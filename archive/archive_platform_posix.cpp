@@ -1,6 +1,5 @@
 #include "archive/archive_platform.h"
 
-#include <dlfcn.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,16 +10,6 @@ namespace archive_platform {
 namespace {
 
 bool Stat(const std::string& name, struct stat& st) { return stat(common::NativePath(name).c_str(), &st) == 0; }
-
-class PosixLibrary : public Library {
- public:
-  explicit PosixLibrary(void* handle) : handle_(handle) {}
-  ~PosixLibrary() override { dlclose(handle_); }
-  void* Symbol(const char* name) override { return dlsym(handle_, name); }
-
- private:
-  void* handle_;
-};
 
 }  // namespace
 
@@ -58,14 +47,6 @@ std::vector<std::string> FallbackEngineFolders() {
   if (n <= 0) return {};
   std::string exe(buf, static_cast<size_t>(n));
   return {exe.substr(0, exe.find_last_of('/'))};
-}
-
-std::unique_ptr<Library> LoadLibraryFile(const std::string& name) {
-  const std::string path = EnginePath(name);
-  if (path.empty()) return nullptr;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  return std::make_unique<PosixLibrary>(handle);
 }
 
 }  // namespace archive_platform

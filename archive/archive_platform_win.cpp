@@ -10,17 +10,7 @@ namespace {
 std::wstring Wide(const std::string& ansi) { return common::Widen(ansi, common::CodePage::Ansi); }
 std::string Utf8(const std::wstring& wide) { return common::Narrow(wide, common::CodePage::Utf8); }
 
-std::wstring FullWide(const std::string& name) {
-  const std::wstring wide = Wide(name);
-  if (wide.empty()) return {};
-  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return {};
-  std::wstring out(n, L'\0');
-  const DWORD got = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
-  if (got == 0 || got >= n) return {};
-  out.resize(got);
-  return out;
-}
+std::wstring FullWide(const std::string& name) { return common::FullPath(Wide(name)); }
 
 DWORD Attributes(const std::string& name) {
   const std::wstring wide = Wide(name);
@@ -39,18 +29,6 @@ bool IsCurrentFolder(const std::string& folder) {
   return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                             static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
-
-class WinLibrary : public Library {
- public:
-  explicit WinLibrary(HMODULE module) : module_(module) {}
-  ~WinLibrary() override { FreeLibrary(module_); }
-  void* Symbol(const char* name) override {
-    return reinterpret_cast<void*>(GetProcAddress(module_, name));
-  }
-
- private:
-  HMODULE module_;
-};
 
 }  // namespace
 
@@ -93,23 +71,6 @@ std::vector<std::string> FallbackEngineFolders() {
   const UINT sys = GetSystemDirectoryA(buf, MAX_PATH);
   if (sys > 0 && sys < MAX_PATH) folders.emplace_back(buf, sys);
   return folders;
-}
-
-std::unique_ptr<Library> LoadLibraryFile(const std::string& name) {
-  const std::wstring path = FullWide(name);
-  if (path.empty()) return nullptr;
-  // No "insert the disk" or "cannot find the file" box may stop the install.
-  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  // The library's own imports come from its folder and the system folder
-  // only. Windows 7 without its loader update refuses these flags; there the
-  // altered search still looks beside the library before anywhere else.
-  HMODULE module =
-      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
-    module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  SetErrorMode(previous);
-  if (!module) return nullptr;
-  return std::make_unique<WinLibrary>(module);
 }
 
 }  // namespace archive_platform

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "archive/archive_platform.h"
+#include "archive/engine_library.h"
 #include "archive/zip_master_texts.h"
 #include "engine/unzdll.h"
 #include "engine/zip_directory.h"
@@ -61,10 +62,8 @@ struct TZipMaster::Impl {
   bool busy = false;
   bool cancel = false;
 
-  std::unique_ptr<platform::Library> engine;
+  std::unique_ptr<EngineLibrary> engine;
   std::string engine_file;
-  UnzDllExecFn exec = nullptr;
-  GetUnzDllVersionFn version = nullptr;
 
   int err_code = 0;
   std::string write_fault;  // the engine's report of the first file it could not write
@@ -102,8 +101,6 @@ struct TZipMaster::Impl {
   }
 
   void Unload() {
-    exec = nullptr;
-    version = nullptr;
     engine.reset();
     engine_file.clear();
   }
@@ -129,22 +126,27 @@ struct TZipMaster::Impl {
       Report(texts::Format(texts::EngineNotFound, kEngineFile, searched));
       return false;
     }
-    engine = platform::LoadLibraryFile(file);
+    const std::string path = platform::EnginePath(file);
+    if (!path.empty()) engine = EngineLibrary::Load(path);
     if (!engine) {
       Report(texts::Format(texts::EngineLoadFailed, file));
       return false;
     }
     engine_file = file;
-    exec = reinterpret_cast<UnzDllExecFn>(engine->Symbol("UnzDllExec"));
-    version = reinterpret_cast<GetUnzDllVersionFn>(engine->Symbol("GetUnzDllVersion"));
-    if (!exec) Report(texts::Format(texts::EntryPointMissing, file, "UnzDllExec"));
-    if (!version) Report(texts::Format(texts::EntryPointMissing, file, "GetUnzDllVersion"));
+    if (!engine->Exec()) Report(texts::Format(texts::EntryPointMissing, file, "UnzDllExec"));
+    if (!engine->Version()) Report(texts::Format(texts::EntryPointMissing, file, "GetUnzDllVersion"));
     return true;
   }
 
   void Extract() {
-    // An engine that cannot tell its version, or tells one we do not know,
-    // may read the request in another layout: it gets none.
+    // A library that is not ours, cannot tell its version, or tells one we
+    // do not know may read the request in another layout: it gets none. Not
+    // even its version is asked before it has shown it is ours.
+    if (!engine->SpeaksOurInterface()) {
+      Report(texts::Format(texts::EngineForeign, engine_file));
+      return;
+    }
+    const GetUnzDllVersionFn version = engine->Version();
     if (!version) {
       Report(texts::Format(texts::EngineVersionMissing, engine_file));
       return;
@@ -154,6 +156,7 @@ struct TZipMaster::Impl {
       Report(texts::Format(texts::EngineVersionUnknown, engine_file, std::to_string(v)));
       return;
     }
+    const UnzDllExecFn exec = engine->Exec();
     if (!exec) {
       Report(texts::Format(texts::ExtractionFailed, zip_file_name));
       return;

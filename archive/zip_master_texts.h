@@ -27,6 +27,10 @@ inline constexpr std::string_view EngineVersionUnknown =
     "The extraction engine %s has version %d, which this program does not know. Nothing was extracted.";
 inline constexpr std::string_view EngineVersionMissing =
     "The extraction engine %s cannot tell its version. Nothing was extracted.";
+// A library of another program under the engine's name.
+inline constexpr std::string_view EngineForeign =
+    "%s is not this program's extraction engine: it does not answer as the engine does. Nothing was "
+    "extracted.";
 inline constexpr std::string_view ExtractionFailed = "The extraction from the archive %s failed.";
 // A full disk or a refused folder would otherwise end in a result that reads
 // as success; the second %s is the engine's own report of the first fault.

@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "bench/engine_library.h"
+#include "archive/engine_library.h"
 #include "engine/unzdll.h"
 
 namespace {
@@ -76,14 +77,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  void* library = OpenEngineLibrary(argv[1], error);
+  const std::unique_ptr<EngineLibrary> library = EngineLibrary::Load(argv[1], &error);
   if (!library) {
     std::fprintf(stderr, "unzip_bench: %s: %s\n", argv[1], error.c_str());
     return 2;
   }
-  auto exec = reinterpret_cast<UnzDllExecFn>(EngineSymbol(library, "UnzDllExec"));
-  auto version = reinterpret_cast<GetUnzDllVersionFn>(EngineSymbol(library, "GetUnzDllVersion"));
-  if (!exec || !version || UNZ_ENGINE_MAJOR(version()) != UNZ_ENGINE_MAJOR(UNZ_ENGINE_VERSION)) {
+  const UnzDllExecFn exec = library->Exec();
+  const GetUnzDllVersionFn version = library->Version();
+  if (!library->SpeaksOurInterface() || !exec || !version ||
+      UNZ_ENGINE_MAJOR(version()) != UNZ_ENGINE_MAJOR(UNZ_ENGINE_VERSION)) {
     std::fprintf(stderr, "unzip_bench: %s is not an engine of version %d\n", argv[1], UNZ_ENGINE_VERSION);
     return 2;
   }

@@ -19,4 +19,8 @@ std::wstring Widen(std::string_view text, CodePage from, OnInvalid on_invalid = 
 // A character the code page lacks becomes its default character.
 std::string Narrow(std::wstring_view text, CodePage to);
 
+// The full path of a wide name, relative ones against the current
+// directory, with backslashes only; empty when it cannot be formed.
+std::wstring FullPath(const std::wstring& name);
+
 }  // namespace common

@@ -31,4 +31,15 @@ std::string Narrow(std::wstring_view text, CodePage to) {
   return narrow;
 }
 
+std::wstring FullPath(const std::wstring& name) {
+  if (name.empty()) return {};
+  const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return {};
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return {};
+  full.resize(got);
+  return full;
+}
+
 }  // namespace common

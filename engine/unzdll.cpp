@@ -21,4 +21,13 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request) {
 
 int32_t UNZ_API GetUnzDllVersion(void) { return UNZ_ENGINE_VERSION; }
 
+int32_t UNZ_API UnzDllInterface(UnzInterface* answer) {
+  if (!answer || answer->size < sizeof(UnzInterface)) return 0;
+  answer->magic = UNZ_INTERFACE_MAGIC;
+  answer->request_size = sizeof(UnzRequest);
+  answer->request_version = UNZ_REQUEST_VERSION;
+  answer->callback_info_size = sizeof(UnzCallbackInfo);
+  return 1;
+}
+
 }

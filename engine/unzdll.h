@@ -144,8 +144,26 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request);
 /* The engine's version, UNZ_ENGINE_VERSION. */
 int32_t UNZ_API GetUnzDllVersion(void);
 
+/* The handshake: a library of another program may be named UNZDLL.DLL and
+ * export the two entry points above, so the caller asks this third one,
+ * before any request, to prove the library is ours and shares our layouts. */
+#define UNZ_INTERFACE_MAGIC 0x5A58524Fu /* "ORXZ" in memory order */
+
+typedef struct UnzInterface {
+  uint32_t size;               /* sizeof(UnzInterface), set by the caller */
+  uint32_t magic;              /* UNZ_INTERFACE_MAGIC */
+  uint32_t request_size;       /* sizeof(UnzRequest) */
+  uint32_t request_version;    /* UNZ_REQUEST_VERSION */
+  uint32_t callback_info_size; /* sizeof(UnzCallbackInfo) */
+} UnzInterface;
+
+/* Fills answer and returns 1; returns 0, touching nothing, when answer is
+ * NULL or its size is too small. */
+int32_t UNZ_API UnzDllInterface(UnzInterface* answer);
+
 typedef int32_t(UNZ_API* UnzDllExecFn)(const UnzRequest*);
 typedef int32_t(UNZ_API* GetUnzDllVersionFn)(void);
+typedef int32_t(UNZ_API* UnzDllInterfaceFn)(UnzInterface*);
 
 #ifdef __cplusplus
 }

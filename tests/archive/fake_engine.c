@@ -6,6 +6,11 @@
  *   FAKE_SCRIPTED         asks the callback one question of each kind and
  *                         writes what it was handed and answered to
  *                         "fake-engine.txt" in the base folder
+ *   FAKE_FOREIGN_EXEC     reads the request in another program's layout,
+ *                         whose first field is a function it calls: ours
+ *                         holds a size there, so the call crashes
+ *   FAKE_NO_INTERFACE     has no handshake, as another program's library
+ *   FAKE_MAGIC=n, FAKE_REQUEST_SIZE=n   answer the handshake so
  * Each exports under the plain names, as the real engine does.
  */
 #include <stdio.h>
@@ -23,8 +28,32 @@
 #define FAKE_VERSION UNZ_ENGINE_VERSION
 #endif
 
+#ifndef FAKE_MAGIC
+#define FAKE_MAGIC UNZ_INTERFACE_MAGIC
+#endif
+#ifndef FAKE_REQUEST_SIZE
+#define FAKE_REQUEST_SIZE sizeof(UnzRequest)
+#endif
+
 #ifndef FAKE_NO_VERSION
 EXPORT int32_t UNZ_API GetUnzDllVersion(void) { return FAKE_VERSION; }
+#endif
+
+#ifndef FAKE_NO_INTERFACE
+EXPORT int32_t UNZ_API UnzDllInterface(UnzInterface* answer) {
+  if (!answer || answer->size < sizeof *answer) return 0;
+  answer->magic = FAKE_MAGIC;
+  answer->request_size = FAKE_REQUEST_SIZE;
+  answer->request_version = UNZ_REQUEST_VERSION;
+  answer->callback_info_size = sizeof(UnzCallbackInfo);
+  return 1;
+}
+#endif
+
+#ifdef FAKE_FOREIGN_EXEC
+typedef struct ForeignRequest {
+  void (*log)(const char* line);
+} ForeignRequest;
 #endif
 
 #ifndef FAKE_NO_EXEC
@@ -82,6 +111,9 @@ EXPORT int32_t UNZ_API UnzDllExec(const UnzRequest* r) {
   fprintf(out, "stopped_at=%d\n", stopped_at);
   fclose(out);
   return 7;
+#elif defined(FAKE_FOREIGN_EXEC)
+  ((const ForeignRequest*)(const void*)r)->log("extracting");
+  return 1;
 #else
   (void)r;
   return 1;

@@ -114,6 +114,9 @@ TEST(ZipMaster, ADamagedDirectoryKeepsTheEntriesReadBeforeTheFault) {
 }
 
 TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
+  const std::string kForeign = kEngine +
+                               " is not this program's extraction engine: it does not answer as the engine does. "
+                               "Nothing was extracted.";
   struct Case {
     const char* name;
     std::string engine;  // file copied in as UNZDLL.DLL; "" none; "text" a text file
@@ -133,6 +136,11 @@ TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
        {"The extraction engine " + kEngine +
         " has version 250, which this program does not know. Nothing was extracted."},
        0},
+      // Libraries of another program under the engine's name, each answering
+      // both entry points; a request handed to them would crash.
+      {"another program's library, answering 160", ORX_FAKE_ENGINE_FOREIGN, {}, {kForeign}, 0},
+      {"a handshake with another magic value", ORX_FAKE_ENGINE_WRONG_MAGIC, {}, {kForeign}, 0},
+      {"a handshake with another request layout", ORX_FAKE_ENGINE_OTHER_LAYOUT, {}, {kForeign}, 0},
       {"the real engine", kRealEngine, {}, {}, 2},
   };
   for (const auto& c : cases) {

@@ -321,6 +321,20 @@ TEST(EngineLibrary, ExportsBothEntryPointsByPlainName) {
   EXPECT_EQ(Engine().version(), UNZ_ENGINE_VERSION);
 }
 
+TEST(EngineLibrary, AnswersTheHandshakeWithItsLayouts) {
+  ASSERT_NE(Engine().library, nullptr) << Engine().error;
+  // The layouts' sizes as the two ABIs lay them out: i686 Windows aligns
+  // the 64-bit counters to 8 as x86-64 does, with 4-byte pointers.
+  const bool ptr32 = sizeof(void*) == 4;
+  UnzInterface answer;
+  ASSERT_TRUE(Engine().library->Describe(answer));
+  EXPECT_EQ(answer.magic, 0x5A58524Fu);
+  EXPECT_EQ(answer.request_size, ptr32 ? 44u : 72u);
+  EXPECT_EQ(answer.request_version, 1u);
+  EXPECT_EQ(answer.callback_info_size, ptr32 ? 72u : 96u);
+  EXPECT_TRUE(Engine().library->SpeaksOurInterface());
+}
+
 TEST(EngineLibrary, RefusesMalformedRequests) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
   std::string path = Utf8(fs::path(ORX_ENGINE_FIXTURES) / "stored.zip");

@@ -95,7 +95,7 @@ def check_engine(dll):
     expect_i386_without_runtime_dlls(pe, "UNZDLL.DLL")
     expect(pe.characteristics & pe_image.FILE_DLL, "UNZDLL.DLL is not a DLL")
     exports = pe.exports()
-    for name in ("UnzDllExec", "GetUnzDllVersion"):
+    for name in ("UnzDllExec", "GetUnzDllVersion", "UnzDllInterface"):
         # Plain names: a loader asks GetProcAddress for exactly these.
         expect(name in exports, "UNZDLL.DLL does not export %s under its plain name (exports: %s)" % (name, exports))
 
