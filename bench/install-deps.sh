@@ -7,6 +7,7 @@ packages=(
   libarchive-tools   # bsdtar
   7zip               # 7zz
   minizip            # miniunzip
+  unzip              # Info-ZIP unzip
   python3            # the driver, the archive maker and the zipfile peer
   time               # /usr/bin/time -v for peak memory by hand
   cmake g++ zlib1g-dev

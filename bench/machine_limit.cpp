@@ -4,9 +4,11 @@
 //
 //   machine_limit ARCHIVE DEST_DIR [THREADS]
 //
-// Prints one line of JSON: seconds for the decode on one core, for the decode
-// with the entries spread over THREADS threads (default: none), and for the
-// write; and the bytes decoded.
+// Prints one line of JSON: seconds for reading the archive into memory, for
+// the decode on one core, for the decode with the entries spread over THREADS
+// threads (default: none), and for the write; and the bytes decoded. Read
+// plus decode on one core is zlib's floor: a process that only reads and
+// inflates in memory.
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -82,10 +84,12 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) Die("usage: machine_limit ARCHIVE DEST_DIR [THREADS]");
   unsigned threads = argc == 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+  auto start = std::chrono::steady_clock::now();
   auto input = zipfmt::InputFile::Open(argv[1]);
   if (!input) Die(std::string("cannot open ") + argv[1]);
   std::vector<uint8_t> archive(static_cast<size_t>(input->Size()));
   if (!input->ReadAt(0, archive.data(), archive.size())) Die("cannot read the archive");
+  double read = Seconds(start);
   zipfmt::MemorySource source(archive.data(), archive.size());
   zipfmt::Directory dir = zipfmt::ReadDirectory(source);
   if (dir.error != zipfmt::DirectoryError::None) Die("cannot read the directory: " + dir.error_detail);
@@ -108,7 +112,7 @@ int main(int argc, char** argv) {
     entries.push_back(std::move(e));
   }
 
-  auto start = std::chrono::steady_clock::now();
+  start = std::chrono::steady_clock::now();
   for (Entry& e : entries) Decode(e);
   double decode = Seconds(start);
 
@@ -129,7 +133,8 @@ int main(int argc, char** argv) {
   for (const Entry& e : entries) WriteFile(std::string(argv[2]) + "/" + e.name, e.out);
   double write = Seconds(start);
 
-  std::printf("{\"decode_s\": %.6f, \"decode_parallel_s\": %.6f, \"threads\": %u, \"write_s\": %.6f, \"bytes\": %llu}\n",
-              decode, parallel, threads, write, static_cast<unsigned long long>(total));
+  std::printf("{\"read_s\": %.6f, \"decode_s\": %.6f, \"decode_parallel_s\": %.6f, \"threads\": %u, "
+              "\"write_s\": %.6f, \"bytes\": %llu}\n",
+              read, decode, parallel, threads, write, static_cast<unsigned long long>(total));
   return 0;
 }

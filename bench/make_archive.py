@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Makes the benchmark's livery-like archive, the same bytes on every run.
+"""Makes the benchmark's archives, the same bytes on every run.
 
-Twelve 4 MB 32-bit BMP textures of varied compressibility, four DXT5-like DDS
-files and eight small text files (61.5 MB in all), then the same 24 files as
-one deflated (level 6) and one stored ZIP archive.
+The livery-like archive: twelve 4 MB 32-bit BMP textures of varied
+compressibility, four DXT5-like DDS files and eight small text files
+(61.5 MB in all), as one deflated (level 6) and one stored ZIP archive.
+Three more shapes, all deflated at level 6 and all built from the same
+texture bytes, so that they deflate alike:
+  large: one entry of 200 MiB, a texture atlas of 1 MiB pieces of them;
+  small: 20,000 files of 1 to 8 KB, slices of the textures and the texts;
+  many:  80,000 files of 16 to 256 bytes, for the engine's memory per entry.
 
-    make_archive.py OUT_DIR      writes OUT_DIR/files/, OUT_DIR/deflated.zip
-                                 and OUT_DIR/stored.zip
+    make_archive.py OUT_DIR      writes OUT_DIR/<shape>/ (the files) and
+                                 OUT_DIR/<shape>.zip for every shape
 """
 import os
 import random
@@ -121,6 +126,35 @@ def make_files(rng):
     return files
 
 
+LARGE_BYTES = 200 * 1024 * 1024
+LARGE_PIECE = 1024 * 1024
+SMALL_COUNT, SMALL_SIZES = 20000, (1024, 8 * 1024)
+MANY_COUNT, MANY_SIZES = 80000, (16, 256)
+
+
+def large_files(rng, livery):
+    """One atlas entry: 1 MiB pieces from random places of the textures."""
+    pool = b"".join(data for name, data in livery if not name.endswith((".txt", ".cfg")))
+    pieces = []
+    for _ in range(LARGE_BYTES // LARGE_PIECE):
+        at = rng.randrange(len(pool) - LARGE_PIECE)
+        pieces.append(pool[at:at + LARGE_PIECE])
+    return [("orx_qal_atlas.bmp", b"".join(pieces))]
+
+
+def sliced_files(rng, livery, count, sizes, stem):
+    """count files, each a slice of a random size from the textures or the
+    texts: small configuration files, thumbnails, sound and panel pieces."""
+    texts = b"".join(data for name, data in livery if name.endswith((".txt", ".cfg")))
+    pool = b"".join(data for name, data in livery) + texts * 64
+    files = []
+    for i in range(count):
+        n = rng.randrange(sizes[0], sizes[1] + 1)
+        at = rng.randrange(len(pool) - n)
+        files.append((f"{stem}{i:05d}.dat", pool[at:at + n]))
+    return files
+
+
 def write_zip(path, files, method):
     tmp = path + ".part"
     with zipfile.ZipFile(tmp, "w", compression=method, compresslevel=6 if method == zipfile.ZIP_DEFLATED else None) as z:
@@ -136,14 +170,20 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
-    files = make_files(random.Random(SEED))
-    folder = os.path.join(out, "files")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in files:
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-    write_zip(os.path.join(out, "deflated.zip"), files, zipfile.ZIP_DEFLATED)
-    write_zip(os.path.join(out, "stored.zip"), files, zipfile.ZIP_STORED)
+    rng = random.Random(SEED)
+    livery = make_files(rng)
+    shapes = [("livery", livery, [("deflated", zipfile.ZIP_DEFLATED), ("stored", zipfile.ZIP_STORED)]),
+              ("large", large_files(rng, livery), [("large", zipfile.ZIP_DEFLATED)]),
+              ("small", sliced_files(rng, livery, SMALL_COUNT, SMALL_SIZES, "orx_qal_s"), [("small", zipfile.ZIP_DEFLATED)]),
+              ("many", sliced_files(rng, livery, MANY_COUNT, MANY_SIZES, "orx_qal_m"), [("many", zipfile.ZIP_DEFLATED)])]
+    for folder_name, files, archives in shapes:
+        folder = os.path.join(out, folder_name)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in files:
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        for archive, method in archives:
+            write_zip(os.path.join(out, archive + ".zip"), files, method)
 
 
 if __name__ == "__main__":

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Races our engine against the peers on the benchmark archives.
+"""Races our engine against the peers on every shape of archive and at
+every core count.
 
-Each tool extracts each archive into a fresh empty folder, the tools taking
-turns run by run (the order rotates every round), after one untimed round
-that also checks every tool's output against the original files. Wall time
-is taken around the process from spawn to exit, peak memory by
-/usr/bin/time. The machine's limit,
-raw inflate plus CRC in memory and the plain write of the same bytes, is
-measured in the same rounds by machine_limit.
+For each shape, round after round, every tool extracts the archive into a
+fresh empty folder at each core count in turn (taskset for us and the peers
+alike), the order of the tools rotating every round; one untimed round first
+and the last timed round also compare every tool's output with the original
+files. Wall time is taken around the process from spawn to exit; peak memory,
+CPU time and voluntary context switches come from /usr/bin/time. zlib's floor,
+a process that only reads the archive and inflates it in memory with its
+CRC-32, is measured in the same rounds by machine_limit. Then the memory of
+one request over 80,000 entries, and, when a Windows build of the front end
+is given, the engine as UNZDLL.DLL under Wine beside the native library.
 
-    run_bench.py --work DIR [--runs N] [--threads T] [--no-goals]
+    run_bench.py --work DIR [--runs N] [--cores 1,2,4,15] [--wine DIR] [--no-goals]
 
 DIR holds build/ (unzip_bench, machine_limit, the engine) and data/ (from
 make_archive.py); the results go to DIR/results.json and DIR/results.md.
@@ -25,13 +29,19 @@ import subprocess
 import sys
 import time
 
-ARCHIVES = ("deflated", "stored")
+import bench_report
+
 OURS = "ours"
-MIB = 1024 * 1024
-# The goals, in wall time on the same run and in peak memory.
-GOAL_DEFLATED_VS_BSDTAR = 0.5
-GOAL_STORED_VS_7ZZ = 1.0
-GOAL_PEAK_BYTES = 64 * MIB
+FLOOR = "zlib"
+# name, archive, folder of its files, timed runs as a share of --runs
+SHAPES = [
+    ("livery, deflated", "deflated", "livery", 1.0),
+    ("livery, stored", "stored", "livery", 1.0),
+    ("one large entry", "large", "large", 0.6),
+    ("20,000 small files", "small", "small", 0.6),
+]
+MEMORY_SHAPE = ("many", "many", 3)  # archive, folder, runs: ours only, every core
+WINE_SHAPES = ("deflated", "stored")
 
 
 def tools(work, file_count):
@@ -43,22 +53,28 @@ def tools(work, file_count):
         "7zz": lambda a, d: ["/usr/bin/7zz", "x", "-y", "-bso0", "-bsp0", "-o" + d, a],
         "zipfile": lambda a, d: ["/usr/bin/python3", "-m", "zipfile", "-e", a, d],
         "miniunzip": lambda a, d: ["/usr/bin/miniunzip", "-o", a, "-d", d],
+        "unzip": lambda a, d: ["/usr/bin/unzip", "-qq", "-o", a, "-d", d],
     }
 
 
-def limit_command(work, threads):
+def floor_command(work, threads):
     probe = os.path.join(work, "build", "machine_limit")
     return lambda a, d: [probe, a, d, str(threads)]
 
 
+def pinned(argv, cores):
+    """argv held to the first `cores` cores of the machine."""
+    return ["/usr/bin/taskset", "-c", f"0-{cores - 1}"] + argv
+
+
 def run_once(argv, err_path):
-    """Wall seconds, peak RSS in bytes, exit status, stdout of one run.
+    """Wall seconds, /usr/bin/time's figures, exit status and stdout of one run.
 
     Peak memory comes from /usr/bin/time (its "%M", the maximum resident set
-    size of -v): a child spawned straight from this interpreter would carry
-    the interpreter's own high-water mark into its figure."""
-    out_path, rss_path = err_path + ".out", err_path + ".rss"
-    argv = ["/usr/bin/time", "-f", "%M", "-o", rss_path] + argv
+    size): a child spawned straight from this interpreter would carry the
+    interpreter's own high-water mark into its figure."""
+    out_path, time_path = err_path + ".out", err_path + ".time"
+    argv = ["/usr/bin/time", "-f", "%M %U %S %w", "-o", time_path] + argv
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, os.environ,
@@ -68,9 +84,11 @@ def run_once(argv, err_path):
         wall = time.perf_counter() - start
     with open(out_path, "rb") as f:
         stdout = f.read()
-    with open(rss_path) as f:
-        peak = int(f.read().split()[-1]) * 1024
-    return wall, peak, os.waitstatus_to_exitcode(status), stdout
+    with open(time_path) as f:
+        rss_kib, user, system, switches = f.read().split()[-4:]
+    figures = {"wall_s": wall, "peak_bytes": int(rss_kib) * 1024, "cpu_s": float(user) + float(system),
+               "switches": int(switches)}
+    return figures, os.waitstatus_to_exitcode(status), stdout
 
 
 def fresh_folder(path):
@@ -112,123 +130,136 @@ def versions():
             "7zz": first_line(["/usr/bin/7zz"]),
             "zipfile": "Python " + first_line(["/usr/bin/python3", "-c", "import platform; print(platform.python_version())"]),
             "miniunzip": "minizip " + package("minizip"),
+            "unzip": "Info-ZIP unzip " + package("unzip"),
             "zlib": package("zlib1g")}
 
 
-def measure(work, runs, threads):
-    data = os.path.join(work, "data")
-    expected = os.path.join(data, "files")
-    file_count = len(os.listdir(expected))
-    table = tools(work, file_count)
-    names = list(table)
-    limit = limit_command(work, threads)
-    out_root = os.path.join(work, "out")
-    os.makedirs(out_root, exist_ok=True)
-    results = {}
-    for kind in ARCHIVES:
-        archive = os.path.join(data, kind + ".zip")
-        times = {n: [] for n in names}
-        peaks = {n: 0 for n in names}
-        limits = []
+class Race:
+    def __init__(self, work, out_root):
+        self.work, self.out_root = work, out_root
+
+    def run(self, name, argv, dest, expected=None):
+        fresh_folder(dest)
+        figures, code, stdout = run_once(argv, os.path.join(self.out_root, name + ".err"))
+        if code != 0:
+            sys.exit(f"{name} failed with exit code {code} on {' '.join(argv)}: see {self.out_root}/{name}.err")
+        if expected and not same_tree(dest, expected):
+            sys.exit(f"{name} extracted wrongly ({' '.join(argv)}): compare {dest} with {expected}")
+        shutil.rmtree(dest)
+        return figures, stdout
+
+    def shape(self, archive_name, folder, runs, core_counts):
+        data = os.path.join(self.work, "data")
+        archive = os.path.join(data, archive_name + ".zip")
+        expected = os.path.join(data, folder)
+        table = tools(self.work, len(os.listdir(expected)))
+        names = list(table) + [FLOOR]
+        runs_of = {(n, c): [] for n in names for c in core_counts}
         for round_no in range(runs + 1):
-            timed = round_no > 0
-            shift = round_no % (len(names) + 1)
-            order = (names + ["limit"])[shift:] + (names + ["limit"])[:shift]
-            for name in order:
-                dest = os.path.join(out_root, name)
-                fresh_folder(dest)
-                argv = (limit if name == "limit" else table[name])(archive, dest)
-                wall, peak, code, stdout = run_once(argv, os.path.join(out_root, name + ".err"))
-                if code != 0:
-                    sys.exit(f"{name} failed on {kind}.zip with exit code {code}: see {out_root}/{name}.err")
-                if name == "limit":
+            timed, check = round_no > 0, round_no in (0, runs)
+            for cores in core_counts:
+                shift = (round_no + cores) % len(names)
+                for name in names[shift:] + names[:shift]:
+                    command = floor_command(self.work, cores) if name == FLOOR else table[name]
+                    dest = os.path.join(self.out_root, name)
+                    figures, stdout = self.run(name, pinned(command(archive, dest), cores), dest,
+                                               expected if check and name != FLOOR else None)
+                    if name == FLOOR:
+                        figures.update(json.loads(stdout))
                     if timed:
-                        limits.append(json.loads(stdout))
-                elif timed:
-                    times[name].append(wall)
-                    peaks[name] = max(peaks[name], peak)
-                if (not timed or round_no == runs) and not same_tree(dest, expected):
-                    sys.exit(f"{name} extracted {kind}.zip wrongly: compare {dest} with {expected}")
-                shutil.rmtree(dest)
-        results[kind] = {
-            "median_s": {n: statistics.median(t) for n, t in times.items()},
-            "min_s": {n: min(t) for n, t in times.items()},
-            "peak_bytes": peaks,
-            "runs": runs,
-            "limit": {
-                "decode_s": statistics.median(x["decode_s"] for x in limits),
-                "decode_parallel_s": statistics.median(x["decode_parallel_s"] for x in limits),
-                "write_s": statistics.median(x["write_s"] for x in limits),
-                "threads": threads,
-                "bytes": limits[0]["bytes"],
-            },
-            "archive_bytes": os.path.getsize(archive),
-        }
-    return results
+                        runs_of[(name, cores)].append(figures)
+        return {"archive_bytes": os.path.getsize(archive), "files": len(os.listdir(expected)),
+                "output_bytes": sum(os.path.getsize(os.path.join(expected, n)) for n in os.listdir(expected)),
+                "runs": runs, "cores": core_counts,
+                "tools": {n: {str(c): summarise(runs_of[(n, c)]) for c in core_counts} for n in names}}
+
+    def memory(self, archive_name, folder, runs, cores):
+        data = os.path.join(self.work, "data")
+        archive, expected = os.path.join(data, archive_name + ".zip"), os.path.join(data, folder)
+        command = tools(self.work, len(os.listdir(expected)))[OURS]
+        dest = os.path.join(self.out_root, OURS)
+        figures = [self.run(OURS, pinned(command(archive, dest), cores), dest, expected if i == 0 else None)[0]
+                   for i in range(runs)]
+        return {"entries": len(os.listdir(expected)), "cores": cores, **summarise(figures)}
+
+    def wine(self, wine_build, runs, cores):
+        """The DLL under Wine and the native library, alternating, on the
+        livery archives: the request's own time (the front end's extract_s),
+        so Wine's start is not in it, and the wall time beside it."""
+        data = os.path.join(self.work, "data")
+        native = tools(self.work, len(os.listdir(os.path.join(data, "livery"))))[OURS]
+        front, dll = os.path.join(wine_build, "unzip_bench.exe"), os.path.join(wine_build, "engine", "UNZDLL.DLL")
+        results = {}
+        for kind in WINE_SHAPES:
+            archive = os.path.join(data, kind + ".zip")
+            expected = os.path.join(data, "livery")
+            commands = {"native": lambda d: native(archive, d),
+                        "wine": lambda d: ["wine", "Z:" + front, "Z:" + dll, "Z:" + archive, "Z:" + d,
+                                           str(len(os.listdir(expected)))]}
+            got = {n: [] for n in commands}
+            for round_no in range(runs + 1):
+                for name in (list(commands) if round_no % 2 else list(commands)[::-1]):
+                    dest = os.path.join(self.out_root, "w-" + name)
+                    figures, stdout = self.run("w-" + name, pinned(commands[name](dest), cores), dest,
+                                               expected if round_no in (0, runs) else None)
+                    figures.update(json.loads(stdout.decode().strip().splitlines()[-1]))
+                    if round_no:
+                        got[name].append(figures)
+            results[kind] = {n: summarise(f) for n, f in got.items()}
+        return {"cores": cores, "runs": runs, "shapes": results}
 
 
-def goals(results):
-    d, s = results["deflated"], results["stored"]
-    checks = [
-        ("deflated: ours <= %.1f x bsdtar" % GOAL_DEFLATED_VS_BSDTAR,
-         d["median_s"][OURS] / d["median_s"]["bsdtar"], GOAL_DEFLATED_VS_BSDTAR),
-        ("stored: ours <= %.1f x 7zz" % GOAL_STORED_VS_7ZZ,
-         s["median_s"][OURS] / s["median_s"]["7zz"], GOAL_STORED_VS_7ZZ),
-        ("peak memory < 64 MiB (MiB)", max(d["peak_bytes"][OURS], s["peak_bytes"][OURS]) / MIB, GOAL_PEAK_BYTES / MIB),
-    ]
-    return [(label, value, bound, value <= bound if "peak" not in label else value < bound)
-            for label, value, bound in checks]
+def summarise(figures):
+    """Medians of every figure, the minimum wall time and the peak memory."""
+    keys = [k for k in figures[0] if isinstance(figures[0][k], (int, float))]
+    out = {k: statistics.median(f[k] for f in figures) for k in keys}
+    out["min_wall_s"] = min(f["wall_s"] for f in figures)
+    out["peak_bytes"] = max(f["peak_bytes"] for f in figures)
+    return out
 
 
-def markdown(results, info, tool_versions, checks):
-    lines = [f"Machine: {info['nproc']} cores ({info['cpu']}), Linux {info['kernel']}; "
-             f"load average {info['load_before']} before, {info['load']} after (other work on the machine); "
-             f"{results['deflated']['runs']} timed runs per tool and archive, the tools alternating.", ""]
-    for kind in ARCHIVES:
-        r = results[kind]
-        mb = r["limit"]["bytes"] / 1e6
-        lines.append(f"**{kind}.zip** ({r['archive_bytes'] / 1e6:.1f} MB, {mb:.1f} MB of files)")
-        lines.append("")
-        lines.append("| tool | median ms | min ms | MB/s of output | peer / ours | peak RSS MiB |")
-        lines.append("|---|---:|---:|---:|---:|---:|")
-        ours = r["median_s"][OURS]
-        for name, median in sorted(r["median_s"].items(), key=lambda kv: kv[1]):
-            ratio = "1.00" if name == OURS else f"{median / ours:.2f}"
-            lines.append(f"| {name} | {median * 1e3:.1f} | {r['min_s'][name] * 1e3:.1f} | {mb / median:.0f} | "
-                         f"{ratio} | {r['peak_bytes'][name] / MIB:.1f} |")
-        lim = r["limit"]
-        single = lim["decode_s"] + lim["write_s"]
-        lines.append("")
-        lines.append(f"Machine limit, in memory: {'inflate' if kind == 'deflated' else 'copy'} + CRC "
-                     f"{lim['decode_s'] * 1e3:.1f} ms on one core ({mb / lim['decode_s']:.0f} MB/s), "
-                     f"{lim['decode_parallel_s'] * 1e3:.1f} ms on {lim['threads']} threads; plain write "
-                     f"{lim['write_s'] * 1e3:.1f} ms ({mb / lim['write_s']:.0f} MB/s); one core in all "
-                     f"{single * 1e3:.1f} ms.")
-        lines.append("")
-    lines.append("| goal | measured | bound | met |")
-    lines.append("|---|---:|---:|---|")
-    for label, value, bound, ok in checks:
-        lines.append(f"| {label} | {value:.2f} | {bound:.2f} | {'yes' if ok else 'NO'} |")
-    lines.append("")
-    lines.append("Versions: " + "; ".join(f"{k}: {v}" for k, v in tool_versions.items()) + ".")
-    return "\n".join(lines) + "\n"
+def core_counts(text):
+    counts = sorted({int(c) for c in text.split(",")})
+    if not counts or counts[0] < 1 or counts[-1] > os.cpu_count():
+        raise argparse.ArgumentTypeError(f"core counts from 1 to {os.cpu_count()}")
+    return counts
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--runs", type=int, default=11)
-    parser.add_argument("--threads", type=int, default=os.cpu_count())
+    parser.add_argument("--runs", type=int, default=7, help="timed runs per tool on the livery (fewer on the big shapes)")
+    parser.add_argument("--cores", type=core_counts, default=core_counts(f"1,2,4,{os.cpu_count()}"))
+    parser.add_argument("--shapes", default=",".join([s[1] for s in SHAPES] + [MEMORY_SHAPE[0]]),
+                        help="archives to race, by name")
+    parser.add_argument("--wine", help="the bench's Windows build (unzip_bench.exe, engine/UNZDLL.DLL)")
     parser.add_argument("--no-goals", action="store_true", help="exit 0 even when a goal is missed")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    chosen = args.shapes.split(",")
+    out_root = os.path.join(args.work, "out")
+    os.makedirs(out_root, exist_ok=True)
+    race = Race(os.path.abspath(args.work), os.path.abspath(out_root))
     load_before = machine()["load"]
-    results = measure(args.work, args.runs, args.threads)
+    started = time.time()
+    results = {"shapes": {}}
+    for title, archive, folder, share in SHAPES:
+        if archive in chosen:
+            runs = max(3, round(args.runs * share))
+            print(f"bench: {title}, {runs} runs at {args.cores} cores", file=sys.stderr, flush=True)
+            results["shapes"][archive] = {"title": title, **race.shape(archive, folder, runs, args.cores)}
+    if MEMORY_SHAPE[0] in chosen:
+        print("bench: memory at 80,000 entries", file=sys.stderr, flush=True)
+        results["memory"] = race.memory(*MEMORY_SHAPE, os.cpu_count())
+    if args.wine:
+        print("bench: under Wine", file=sys.stderr, flush=True)
+        results["wine"] = race.wine(os.path.abspath(args.wine), args.runs, os.cpu_count())
     info, tool_versions = machine(), versions()
     info["load_before"] = load_before
-    checks = goals(results)
-    report = markdown(results, info, tool_versions, checks)
+    info["minutes"] = (time.time() - started) / 60
+    checks = bench_report.goals(results)
+    report = bench_report.markdown(results, info, tool_versions, checks)
     with open(os.path.join(args.work, "results.json"), "w") as f:
         json.dump({"machine": info, "versions": tool_versions, "results": results,
                    "goals": [{"goal": g, "value": v, "bound": b, "met": ok} for g, v, b, ok in checks]}, f, indent=2)

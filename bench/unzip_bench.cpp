@@ -7,8 +7,10 @@
 // Exits 0 when the engine wrote EXPECTED_COUNT files (any count when it is
 // not given), reported nothing, and called back on the calling thread only,
 // its progress in the caller's order: entry after entry, each from 0 up to
-// its size. The engine's reports go to
-// stderr.
+// its size. The engine's reports go to stderr; stdout gets one line of JSON
+// with the seconds the request itself took, so that a process start (Wine's
+// above all) can be told apart from the extraction.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +103,10 @@ int main(int argc, char** argv) {
   request.callback = OnEvent;
   request.context = &tally;
   request.base_dir = argv[3];
+  auto start = std::chrono::steady_clock::now();
   int32_t count = exec(&request);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("{\"extract_s\": %.6f}\n", seconds);
   if (argc == 5 && count != std::atoi(argv[4])) {
     std::fprintf(stderr, "unzip_bench: %d files extracted, %s expected\n", count, argv[4]);
     return 1;

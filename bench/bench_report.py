@@ -1,0 +1,124 @@
+"""The goals and the Markdown report of one run of run_bench.py.
+
+Ratios are a peer's median wall time divided by ours: above 1 means ours is
+faster."""
+MIB = 1024 * 1024
+OURS, FLOOR = "ours", "zlib"
+# The goals, all in one run.
+AHEAD = 1.0                  # livery and small files: ahead of the best peer
+LARGE_VS_BSDTAR = 1.2        # one large entry, 2 cores and more
+LARGE_VS_FLOOR = 1.1         # one large entry, one core: ours / zlib's floor
+WINE_VS_NATIVE = 1.5         # the request under Wine / natively, livery deflated
+PEAK_AT_MANY = 16 * MIB      # peak memory at 80,000 entries
+
+
+def peers(shape):
+    return [n for n in shape["tools"] if n not in (OURS, FLOOR)]
+
+
+def wall(shape, name, cores):
+    return shape["tools"][name][str(cores)]["wall_s"]
+
+
+def best_peer(shape, cores):
+    return min(peers(shape), key=lambda n: wall(shape, n, cores))
+
+
+def floor_s(shape, cores=1):
+    f = shape["tools"][FLOOR][str(cores)]
+    return f["read_s"] + f["decode_s"]
+
+
+def goals(results):
+    checks = []  # label, value, bound, met
+    shapes = results["shapes"]
+    for kind in ("deflated", "stored", "small"):
+        if kind not in shapes:
+            continue
+        s = shapes[kind]
+        for c in s["cores"]:
+            peer = best_peer(s, c)
+            ratio = wall(s, peer, c) / wall(s, OURS, c)
+            checks.append((f"{s['title']}, {c} core{'s' if c > 1 else ''}: best peer ({peer}) / ours", ratio, AHEAD, ratio > AHEAD))
+    if "large" in shapes:
+        s = shapes["large"]
+        for c in s["cores"]:
+            if c == 1:
+                ratio = wall(s, OURS, 1) / floor_s(s)
+                checks.append(("one large entry, 1 core: ours / zlib's floor", ratio, LARGE_VS_FLOOR,
+                               ratio <= LARGE_VS_FLOOR))
+            else:
+                ratio = wall(s, "bsdtar", c) / wall(s, OURS, c)
+                checks.append((f"one large entry, {c} cores: bsdtar / ours", ratio, LARGE_VS_BSDTAR,
+                               ratio >= LARGE_VS_BSDTAR))
+    if "wine" in results:
+        w = results["wine"]["shapes"]["deflated"]
+        ratio = w["wine"]["extract_s"] / w["native"]["extract_s"]
+        checks.append(("livery, deflated: the request under Wine / natively", ratio, WINE_VS_NATIVE,
+                       ratio <= WINE_VS_NATIVE))
+    if "memory" in results:
+        m = results["memory"]
+        checks.append((f"peak memory at {m['entries']:,} entries, MiB", m["peak_bytes"] / MIB, PEAK_AT_MANY / MIB,
+                       m["peak_bytes"] < PEAK_AT_MANY))
+    return checks
+
+
+def cores_header(counts):
+    return "| tool | " + " | ".join(f"{c} {'core' if c == 1 else 'cores'}" for c in counts) + " |"
+
+
+def shape_table(kind, s):
+    counts = s["cores"]
+    lines = [f"**{s['title']}** (`{kind}.zip`: {s['archive_bytes'] / 1e6:.1f} MB, {s['files']:,} files, "
+             f"{s['output_bytes'] / 1e6:.1f} MB of files; {s['runs']} timed runs)", "",
+             "Median wall ms, and in brackets the peer's median / ours:", "",
+             cores_header(counts), "|---|" + "---:|" * len(counts)]
+    order = sorted(peers(s), key=lambda n: wall(s, n, counts[-1]))
+    for name in [OURS] + order:
+        cells = []
+        for c in counts:
+            ms = wall(s, name, c) * 1e3
+            cells.append(f"{ms:.1f}" if name == OURS else f"{ms:.1f} ({wall(s, name, c) / wall(s, OURS, c):.2f})")
+        lines.append(f"| {name} | " + " | ".join(cells) + " |")
+    ours = [s["tools"][OURS][str(c)] for c in counts]
+    lines.append("| ours: CPU s | " + " | ".join(f"{o['cpu_s']:.2f}" for o in ours) + " |")
+    lines.append("| ours: voluntary switches | " + " | ".join(f"{o['switches']:.0f}" for o in ours) + " |")
+    lines.append("| ours: peak RSS MiB | " + " | ".join(f"{o['peak_bytes'] / MIB:.1f}" for o in ours) + " |")
+    f1 = s["tools"][FLOOR]["1"] if "1" in s["tools"][FLOOR] else None
+    if f1:
+        fa = s["tools"][FLOOR][str(counts[-1])]
+        lines += ["", f"zlib's floor, one process that reads the archive ({f1['read_s'] * 1e3:.1f} ms) and "
+                      f"inflates every entry in memory with its CRC on one core ({f1['decode_s'] * 1e3:.1f} ms): "
+                      f"{floor_s(s) * 1e3:.1f} ms; the inflate spread over {counts[-1]} threads "
+                      f"{fa['decode_parallel_s'] * 1e3:.1f} ms; the plain write of the files "
+                      f"{f1['write_s'] * 1e3:.1f} ms."]
+    return lines + [""]
+
+
+def markdown(results, info, tool_versions, checks):
+    lines = [f"Machine: {info['nproc']} cores ({info['cpu']}), Linux {info['kernel']}; "
+             f"load average {info['load_before']} before, {info['load']} after; "
+             f"the tools alternating, each held to its cores by taskset; {info['minutes']:.1f} minutes in all.", ""]
+    for kind, s in results["shapes"].items():
+        lines += shape_table(kind, s)
+    if "memory" in results:
+        m = results["memory"]
+        lines += [f"**Memory at {m['entries']:,} entries** (`many.zip`, {m['cores']} cores): ours peaks at "
+                  f"{m['peak_bytes'] / MIB:.1f} MiB resident, in {m['wall_s'] * 1e3:.0f} ms.", ""]
+    if "wine" in results:
+        w = results["wine"]
+        lines += [f"**Under Wine** ({w['cores']} cores, {w['runs']} runs each, alternating with the native "
+                  "library): the request's own time, measured inside the front end, so Wine's start is not in it; "
+                  "the wall time of the whole process beside it.", "",
+                  "| archive | native ms | under Wine ms | Wine / native | wall, native ms | wall, under Wine ms |",
+                  "|---|---:|---:|---:|---:|---:|"]
+        for kind, r in w["shapes"].items():
+            n, x = r["native"], r["wine"]
+            lines.append(f"| {kind} | {n['extract_s'] * 1e3:.1f} | {x['extract_s'] * 1e3:.1f} | "
+                         f"{x['extract_s'] / n['extract_s']:.2f} | {n['wall_s'] * 1e3:.1f} | {x['wall_s'] * 1e3:.1f} |")
+        lines.append("")
+    lines += ["| goal | measured | bound | met |", "|---|---:|---:|---|"]
+    for label, value, bound, ok in checks:
+        lines.append(f"| {label} | {value:.2f} | {bound:.2f} | {'yes' if ok else 'NO'} |")
+    lines += ["", "Versions: " + "; ".join(f"{k}: {v}" for k, v in tool_versions.items()) + "."]
+    return "\n".join(lines) + "\n"
