@@ -67,6 +67,11 @@ struct TZipMaster::Impl {
 
   int err_code = 0;
   std::string write_fault;  // the engine's report of the first file it could not write
+  // The entries the engine skipped for a fault of the archive (damage, a
+  // method or encryption it does not read, no password, an unsafe name).
+  int not_extracted = 0;
+  std::string first_not_extracted;  // its name
+  std::string first_reason;         // the engine's reason, for that one
   std::string message;
   bool callback_failed = false;  // the window side failed inside a callback; reported once the engine returned
 
@@ -186,6 +191,9 @@ struct TZipMaster::Impl {
     err_code = 0;
     message.clear();
     write_fault.clear();
+    not_extracted = 0;
+    first_not_extracted.clear();
+    first_reason.clear();
     callback_failed = false;
     const int32_t n = exec(&request);
     if (n < 0 || callback_failed) {
@@ -195,6 +203,29 @@ struct TZipMaster::Impl {
     }
     extracted_count = n;
     if (!write_fault.empty()) Report(texts::Format(texts::FilesNotWritten, zip_file_name, write_fault));
+    // Without this the result would read as success.
+    if (not_extracted == 1)
+      Report(texts::Format(texts::OneFileNotExtracted, first_not_extracted, zip_file_name, first_reason));
+    else if (not_extracted > 1)
+      Report(texts::Format(texts::FilesNotExtracted, std::to_string(not_extracted), zip_file_name,
+                           first_not_extracted, first_reason));
+  }
+
+  void NoteSkipped(const UnzCallbackInfo& info) {
+    if (info.code == UNZ_SKIP_EXISTS) return;  // kept, as the options asked
+    std::string text = info.text ? info.text : "";
+    if (info.code == UNZ_SKIP_WRITE) {
+      // Most write faults came with their message first; one without (a
+      // folder in the file's place) is a write fault all the same.
+      if (write_fault.empty()) write_fault = platform::InstallerText(text);
+      return;
+    }
+    if (not_extracted++ > 0) return;
+    const std::string entry = info.entry_name ? info.entry_name : "";
+    const std::string named = "Skipped \"" + entry + "\": ";
+    if (text.rfind(named, 0) == 0) text.erase(0, named.size());
+    first_not_extracted = platform::InstallerText(entry);
+    first_reason = platform::InstallerText(text);
   }
 
   // The answers of a component with no events assigned.
@@ -224,7 +255,10 @@ struct TZipMaster::Impl {
       case UNZ_EV_CRC_ERROR:
         info.answer = UNZ_ANSWER_DEFAULT;
         break;
-      default:  // progress, skipped entries and comments are not shown
+      case UNZ_EV_SKIPPED:
+        NoteSkipped(info);
+        break;
+      default:  // progress and comments are not shown
         break;
     }
     host.ProcessMessages();

@@ -38,6 +38,15 @@ inline constexpr std::string_view FilesNotWritten =
     "Not every file of the archive %s could be written: %s. Make room on the disk or allow writing to the "
     "folder, then start the installer again.";
 
+// Entries skipped for a fault of the archive: the file's name, the archive,
+// the engine's reason; with more than one, their number first.
+inline constexpr std::string_view OneFileNotExtracted =
+    "The file %s of the archive %s could not be extracted: %s. Copy the archive's folder from the package "
+    "again, then start the installer again.";
+inline constexpr std::string_view FilesNotExtracted =
+    "%d files of the archive %s could not be extracted, the first of them %s: %s. Copy the archive's folder "
+    "from the package again, then start the installer again.";
+
 inline constexpr std::string_view PasswordPrompt = "Enter the password for %s";
 
 // Fills each "%s" or "%d" with the next argument, as text.

@@ -62,7 +62,8 @@ enum UnzEvent {
   UNZ_EV_PASSWORD = 3, /* entry_name, attempt (1, 2, ...): answer in password/answer */
   UNZ_EV_CRC_ERROR = 4, /* entry_name, crc_expected, crc_found: the damaged data is discarded */
   UNZ_EV_OVERWRITE = 5, /* entry_name, target_path: answer UNZ_ANSWER_YES replaces the file */
-  UNZ_EV_SKIPPED = 6,   /* entry_name, code (UNZ_SKIP_*), text: the entry was not written */
+  UNZ_EV_SKIPPED = 6,   /* entry_name, code (UNZ_SKIP_*), text: the entry was not written; the text
+                           is Skipped "ENTRY": REASON, or Kept ... for UNZ_SKIP_EXISTS */
   UNZ_EV_COMMENT = 7    /* text: the archive's comment */
 };
 

@@ -251,7 +251,11 @@ TEST(ZipMaster, AnswersTheEngineAsAComponentWithoutEvents) {
     // The engine's buffer holds 7 bytes and the zero: a longer password is cut.
     if (c.typed) c.notes["password"] = "1:" + c.typed->substr(0, 7);
     EXPECT_EQ(EngineNotes(s.folder / "fake-engine.txt"), c.notes);
-    EXPECT_EQ(s.host.events, Strings{"password: Enter the password for dir/secret.bmp"});
+    EXPECT_EQ(s.host.events,
+              (Strings{"password: Enter the password for dir/secret.bmp",
+                       "message: The file dir/secret.bmp of the archive " + kArchive +
+                           " could not be extracted: damaged data. Copy the archive's folder from the package "
+                           "again, then start the installer again."}));
     EXPECT_EQ(s.zip.ErrCode(), 8);
     EXPECT_EQ(s.zip.Message(), "orvex_t.bmp: damaged data");
     EXPECT_EQ(s.host.process_messages_calls, 7);  // after every callback
@@ -307,15 +311,70 @@ TEST(ZipMaster, TheBaseFolderIsExtrBaseDirWhenItExistsElseTheCurrentDirectory) {
   }
 }
 
+TEST(ZipMaster, ReportsTheFilesTheEngineCouldNotExtract) {
+  const std::string again = ". Copy the archive's folder from the package again, then start the installer again.";
+  const std::string of = " of the archive " + kArchive + " could not be extracted";
+  struct Case {
+    const char* name;
+    const char* fixture;
+    const char* fspec;
+    const char* folder_in_the_way;  // a folder of that name in the base folder
+    Strings messages;
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      {"a CRC mismatch", "not_extracted.zip", "crc.bmp", nullptr,
+       {"message: The file crc.bmp" + of + ": the CRC of the data does not match" + again}, {}},
+      {"a damaged deflate stream", "not_extracted.zip", "stream.bmp", nullptr,
+       {"message: The file stream.bmp" + of + ": the compressed data is damaged" + again}, {}},
+      {"a method the engine does not read", "not_extracted.zip", "method.bmp", nullptr,
+       {"message: The file method.bmp" + of + ": the compression method 12 (bzip2) is not supported" + again}, {}},
+      {"a name refused as unsafe", "not_extracted.zip", "nul.bmp", nullptr,
+       {"message: The file nul.bmp" + of + ": the name is a reserved device name" + again}, {}},
+      {"all four beside a good one", "not_extracted.zip", "*.*", nullptr,
+       {"message: 4 files" + of + ", the first of them crc.bmp: the CRC of the data does not match" + again},
+       {{"good.bmp", "BM good"}}},
+      {"a good one alone", "not_extracted.zip", "good.bmp", nullptr, {}, {{"good.bmp", "BM good"}}},
+      // Not the archive's fault: the write report, which has no message of
+      // the engine before it here.
+      {"a folder in a file's place", "listing.zip", "*.*", "a.bmp",
+       {"message: Not every file of the archive " + kArchive +
+        " could be written: Skipped \"a.bmp\": something other than a file has its name. Make room on the disk or "
+        "allow writing to the folder, then start the installer again."},
+       {{"b.txt", "bee\r\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AircraftFolder folder;
+    folder.DataFolder(Fixture(c.fixture), BuildPath(kRealEngine));
+    fs::create_directory(folder / "out");
+    if (c.folder_in_the_way) fs::create_directory(folder / "out" / c.folder_in_the_way);
+    Host host;
+    TZipMaster zip(host);
+    zip.SetZipFileName(kArchive);
+    zip.SetDLLDirectory(".\\orx-qal-data\\");
+    zip.FSpecArgs().push_back(c.fspec);
+    zip.SetExtrBaseDir(".\\out");
+    zip.AddExtrOption(ExtrOption::ExtrOverWrite);
+    zip.ExtractFiles();
+    EXPECT_EQ(host.Only("message: "), c.messages);
+    EXPECT_EQ(folder.Files("out"), c.files);
+    EXPECT_EQ(zip.ExtractedCount(), static_cast<int>(c.files.size()));
+  }
+}
+
 TEST(ZipMaster, AsksThroughTheWindowSideForAPassword) {
+  const Strings not_extracted = {"message: The file secret.bmp of the archive " + kArchive +
+                                 " could not be extracted: no password or a wrong one. Copy the archive's "
+                                 "folder from the package again, then start the installer again."};
   struct Case {
     const char* name;
     std::vector<std::optional<std::string>> typed;
     int count;
+    Strings messages;
   } cases[] = {
-      {"the right one", {"secret"}, 1},
-      {"none given", {std::nullopt}, 0},
-      {"a wrong one, then none", {"guess", std::nullopt}, 0},
+      {"the right one", {"secret"}, 1, {}},
+      {"none given", {std::nullopt}, 0, not_extracted},
+      {"a wrong one, then none", {"guess", std::nullopt}, 0, not_extracted},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +391,7 @@ TEST(ZipMaster, AsksThroughTheWindowSideForAPassword) {
     const Strings prompts = host.Only("password: ");
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts[0], "password: Enter the password for secret.bmp");
-    EXPECT_TRUE(host.Only("message: ").empty());
+    EXPECT_EQ(host.Only("message: "), c.messages);
     EXPECT_EQ(zip.ExtractedCount(), c.count);
     EXPECT_EQ(folder.Files(".").count("secret.bmp"), static_cast<size_t>(c.count));
     if (c.count) {

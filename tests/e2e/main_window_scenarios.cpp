@@ -3,6 +3,7 @@
 // extraction, and the drawings that carry meaning.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -397,6 +398,38 @@ void PasswordDialog(Driver& d) {
   CheckEnded(d, "Cancel");
 }
 
+// --- a file the engine could not extract
+
+// One entry of the archive arrives damaged: a box says which and what to do
+// before the result, and the result counts the files truly extracted.
+void DamagedEntryReported(Driver& d) {
+  d.MakeAircraftFolder({.archive = "damaged.zip"});
+  d.Start();
+  HWND main = ToMainWindow(d);
+  d.Press(main, VK_RETURN);
+  HWND report = d.WaitForWindow(kTitle);
+  CheckEqual(TextOfBox(report),
+             "The file orx_l.bmp of the archive .\\orx-qal-data\\orx-qal_files.zip could not be extracted: the CRC "
+             "of the data does not match. Copy the archive's folder from the package again, then start the "
+             "installer again.",
+             "the report of the file not extracted");
+  d.Shot(report, "not-extracted");
+  d.Press(report, VK_RETURN);
+  d.WaitUntil([&] { return !IsWindow(report) || !IsWindowVisible(report); }, "the report to close");
+  HWND result = d.WaitForWindow(kTitle);
+  const std::string done = "Install finished --> Files extracted: 2";
+  CheckEqual(TextOfBox(result), done, "result box");
+  d.Press(result, VK_RETURN);
+  d.WaitUntil([&] { return !IsWindow(result) || !IsWindowVisible(result); }, "the result box to close");
+  CheckEqual(Driver::Text(Status(main)), done, "status line");
+  std::vector<std::string> files = Driver::FilesIn(d.PathIn("texture.1"));
+  std::sort(files.begin(), files.end());
+  Check(files == std::vector<std::string>{"orx_t.bmp", "texture.cfg"},
+        "texture.1 holds the two good files and nothing else: " + std::to_string(files.size()) + " files");
+  d.Click(Driver::Child(main, "Cancel"));
+  CheckEnded(d, "Cancel");
+}
+
 // --- the task-bar entry
 
 // Started minimised, the program waits as its task-bar entry: the
@@ -520,6 +553,7 @@ const Scenario kScenarios[] = {
     E2E("main-window-layout", Layout),
     E2E("starts-minimised-as-task-bar-entry", StartsMinimised),
     E2E("password-dialog-for-encrypted-entry", PasswordDialog),
+    E2E("damaged-entry-reported-before-the-result", DamagedEntryReported),
     E2E("walkthrough-answers-every-window", WalkthroughAnswersEveryWindow),
 };
 const ScenarioTable registered(kScenarios);

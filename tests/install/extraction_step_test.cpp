@@ -129,7 +129,11 @@ TEST(ExtractionStep, InstallsFromTheRealArchive) {
        {{"a.bmp", "a from other"}, {"b.bmp", "b from sub/deep"}}, {}},
       {"a damaged entry replaces nothing", "damaged_entry.zip", ORX_REAL_ENGINE, 1,
        [](const AircraftFolder& f) { MakeTextureFolder(f, {{"orvex_t_l.bmp", "old lights"}}); },
-       {kFinished + "1"}, "Install finished --> Files extracted: 1",
+       {"The file orvex_t_l.bmp of the archive " + kArchive +
+            " could not be extracted: the CRC of the data does not match. Copy the archive's folder from the "
+            "package again, then start the installer again.",
+        kFinished + "1"},
+       "Install finished --> Files extracted: 1",
        {{"orvex_t.bmp", "BM new base"}, {"orvex_t_l.bmp", "old lights"}}, {}},
   };
   for (const auto& c : cases) RunCase(c);
