@@ -125,8 +125,12 @@ EntryResult Inflate(CompressedInput& in, VerifyingOutput& out) {
   z_stream* z = stream.get();
   std::vector<uint8_t> buffer(kChunk);
   int ret = Z_OK;
+  // A call that filled the whole buffer may have left output inside zlib,
+  // with no input to go: only a call that had room to spare and still
+  // stopped needs more input (zlib's zpipe.c loops so).
+  bool filled = false;
   while (ret != Z_STREAM_END) {
-    if (z->avail_in == 0) {
+    if (z->avail_in == 0 && !filled) {
       if (in.remaining() == 0) return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is cut short");
       const uint8_t* data;
       size_t n;
@@ -142,6 +146,7 @@ EntryResult Inflate(CompressedInput& in, VerifyingOutput& out) {
       case Z_MEM_ERROR: return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
       default: return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is damaged");
     }
+    filled = z->avail_out == 0;
     EntryResult r = out.Put(buffer.data(), buffer.size() - z->avail_out);
     if (r.fault != EntryFault::None) return r;
   }
