@@ -151,9 +151,11 @@ class Extraction {
   void DecodeAhead(const Directory& dir);
   std::unique_ptr<DecodeJob> PrepareJob(const Directory& dir, const DirectoryEntry& entry);
   bool WriteFromJob(const DirectoryEntry& entry, const EntryData& data, DecodeJob& job, const std::string& target);
-  // Decodes on this thread; progress at or below shown has been reported already.
+  // Decodes on this thread; progress at or below shown has been reported
+  // already. With bad_data, damaged data or a CRC mismatch is put there
+  // instead of being reported.
   bool WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
-                 const std::string& target, uint64_t shown);
+                 const std::string& target, uint64_t shown, EntryResult* bad_data = nullptr);
   bool WriteFailed(const DirectoryEntry& entry, const std::string& target);
   // Cancels every job and deletes its file; the rest decodes on this thread.
   void StopDecodingAhead();
@@ -164,8 +166,8 @@ class Extraction {
   // The path to write, with the folders it needs made; "" after a skip.
   std::string Target(const DirectoryEntry& entry);
   bool MayWrite(const DirectoryEntry& entry, const std::string& target);
-  // A decryptor past the encryption header, or null after a skip.
-  std::unique_ptr<TraditionalDecryptor> Unlock(const DirectoryEntry& entry, const EntryData& data);
+  // Tries the known password, then asks, within the attempts.
+  void ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target);
   bool Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
              const std::string& target);
   bool Report(const DirectoryEntry& entry, const EntryResult& result);
@@ -185,6 +187,7 @@ class Extraction {
   std::unique_ptr<DecodeWorkers> workers_;
   std::string base_;
   std::string password_;
+  bool password_proven_ = false;  // password_ has brought an entry through intact
   bool ask_passwords_ = true;
   bool stop_ = false;
   uint32_t index_ = 0;
@@ -276,39 +279,51 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
   return false;
 }
 
-std::unique_ptr<TraditionalDecryptor> Extraction::Unlock(const DirectoryEntry& entry, const EntryData& data) {
+void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target) {
   uint8_t stored[kEncryptionHeaderLength];
   if (!ReadEncryptionHeader(archive_, data, stored)) {
     Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped \"" + entry.name + "\": its encryption header cannot be read");
-    return nullptr;
+    return;
   }
-  auto attempt = [&](const std::string& password) -> std::unique_ptr<TraditionalDecryptor> {
-    auto decryptor = std::make_unique<TraditionalDecryptor>(password);
-    uint8_t header[kEncryptionHeaderLength];
-    std::memcpy(header, stored, sizeof header);
-    if (decryptor->AcceptsHeader(header, CrcCheckByte(entry), TimeCheckByte(entry))) return decryptor;
-    return nullptr;
-  };
   // The password given in advance, or the last one that worked, first.
-  if (!password_.empty())
-    if (auto d = attempt(password_)) return d;
-  for (uint32_t n = 1; n <= kPasswordAttempts && ask_passwords_ && request_.callback; ++n) {
+  std::string password = password_;
+  bool have = !password.empty();
+  for (uint32_t asked = 0;;) {
+    if (have) {
+      auto decryptor = std::make_unique<TraditionalDecryptor>(password);
+      uint8_t header[kEncryptionHeaderLength];
+      std::memcpy(header, stored, sizeof header);
+      if (decryptor->AcceptsHeader(header, CrcCheckByte(entry), TimeCheckByte(entry))) {
+        // One wrong password in 256 passes the header check; until a
+        // password has brought an entry through intact, bad data under it
+        // means the password was wrong, and the user is asked again.
+        bool trusted = password_proven_ && password == password_;
+        EntryResult wrong;
+        Progress(entry, 0);
+        if (WriteHere(entry, data, decryptor.get(), target, 0, trusted ? nullptr : &wrong)) {
+          password_ = password;
+          password_proven_ = true;
+          ++written_;
+          Progress(entry, entry.uncompressed_size);
+          return;
+        }
+        if (wrong.fault == EntryFault::None) return;  // reported: not the password's fault
+      }
+    }
+    if (asked == kPasswordAttempts || !ask_passwords_ || !request_.callback) break;
     char buffer[kPasswordCapacity] = {};
     UnzCallbackInfo info = Event(UNZ_EV_PASSWORD, &entry);
-    info.attempt = n;
+    info.attempt = ++asked;
     info.password = buffer;
     info.password_capacity = sizeof buffer;
     Send(info);
     buffer[sizeof buffer - 1] = '\0';
     if (info.answer == UNZ_ANSWER_NO_TO_ALL) ask_passwords_ = false;
     if (info.answer != UNZ_ANSWER_YES) break;
-    if (auto d = attempt(buffer)) {
-      password_ = buffer;
-      return d;
-    }
+    password = buffer;
+    have = true;
   }
   Skipped(entry, UNZ_SKIP_PASSWORD, "Skipped \"" + entry.name + "\": no password or a wrong one");
-  return nullptr;
 }
 
 // Reports a decoding fault; true when the entry came through intact.
@@ -359,13 +374,20 @@ bool Extraction::WriteFailed(const DirectoryEntry& entry, const std::string& tar
 }
 
 bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
-                           const std::string& target, uint64_t shown) {
+                           const std::string& target, uint64_t shown, EntryResult* bad_data) {
   auto progress = [&](uint64_t done) {
     if (done > shown) Progress(entry, done);
   };
+  auto report = [&](const EntryResult& result) {
+    if (bad_data && (result.fault == EntryFault::Checksum || result.fault == EntryFault::Damaged)) {
+      *bad_data = result;
+      return false;
+    }
+    return Report(entry, result);
+  };
   if (request_.options & UNZ_OPT_TEST) {
     NullSink sink;
-    return Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress));
+    return report(DecodeEntry(archive_, entry, data, decryptor, sink, progress));
   }
   std::string folder = FolderOf(target);
   RemoveLeftovers(folder);
@@ -382,7 +404,7 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   }
   TempFile out(std::move(file), temp);
   FileSink sink(out.file());
-  if (!Report(entry, DecodeEntry(archive_, entry, data, decryptor, sink, progress))) return false;
+  if (!report(DecodeEntry(archive_, entry, data, decryptor, sink, progress))) return false;
   int64_t when = ModifiedUtc(entry);
   if (when) out.file().SetModifiedTime(when);  // a file without its time is still the right file
   if (!out.Close() || !RenameOver(temp, target)) return WriteFailed(entry, target);
@@ -489,13 +511,9 @@ void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry)
     Report(entry, EntryResult{EntryFault::Damaged, problem, 0});
     return;
   }
-  std::unique_ptr<TraditionalDecryptor> decryptor;
-  if (entry.flags & kFlagEncrypted) {
-    decryptor = Unlock(entry, data);
-    if (!decryptor) return;
-  }
+  if (entry.flags & kFlagEncrypted) return ExtractEncrypted(entry, data, target);
   Progress(entry, 0);
-  if (Write(entry, data, decryptor.get(), target)) {
+  if (Write(entry, data, nullptr, target)) {
     ++written_;
     Progress(entry, entry.uncompressed_size);
   }
