@@ -71,7 +71,8 @@ class VerifyingOutput {
     crc_ = crc32_z(crc_, data, n);
     if (!sink_.Write(data, n)) return Fault(EntryFault::Write, "the file could not be written");
     written_ += n;
-    if (written_ - reported_ >= kProgressStep && progress_) {
+    // The whole size is reported by the caller once the checks have held.
+    if (written_ - reported_ >= kProgressStep && written_ < entry_.uncompressed_size && progress_) {
       reported_ = written_;
       progress_(written_);
     }

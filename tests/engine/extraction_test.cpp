@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/archive_builder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/engine_library.h"
 #include "tests/engine/extraction_run.h"
@@ -268,6 +269,27 @@ TEST(EngineProgress, StopEndsTheRequestAfterTheCurrentEntry) {
   Outcome run = ExtractFixture("Stop", {"deflated.zip"}, std::move(recorder));
   EXPECT_EQ(run.count, 1);
   EXPECT_EQ(run.files, (Files{{"deflated.txt", kDeflated}}));
+}
+
+// 2 MiB, a whole number of the engine's progress steps: the last step falls
+// on the entry's end, before its CRC is checked.
+TEST(EngineProgress, AnEntryRefusedByItsCrcNeverReachesItsSize) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  const Bytes data(2 * 1024 * 1024, 'x');
+  struct Case {
+    const char* name;
+    std::vector<BuiltEntry> entries;
+  } cases[] = {
+      {"CallingThread", {{"a.bmp", data, true, "", true}}},
+      {"Workers", {{"a.bmp", data, true, "", true}, {"b.bmp", data, false, "", true}}},
+  };
+  for (const Case& c : cases) {
+    Outcome run = ExtractArchive(std::string("CrcProgress") + c.name, BuildArchive(c.entries).bytes, {});
+    EXPECT_EQ(run.count, 0) << c.name;
+    EXPECT_GE(run.recorder.progress.size(), c.entries.size()) << c.name;
+    for (const UnzCallbackInfo& p : run.recorder.progress)
+      EXPECT_LT(p.bytes_done, p.bytes_total) << c.name << ": entry " << p.entry_index;
+  }
 }
 
 // Inputs that once made the fuzzer fail: each must extract in an orderly way.
