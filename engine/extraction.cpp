@@ -1,15 +1,15 @@
 #include "engine/extraction.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/temp_names.h"
 #include "engine/decode_workers.h"
 #include "engine/entry_reader.h"
 #include "engine/file_system.h"
@@ -83,16 +83,10 @@ int64_t ModifiedUtc(const DirectoryEntry& entry) {
   return entry.modified_utc ? entry.modified_utc : DosToUnixTime(entry.dos_date, entry.dos_time);
 }
 
-// A name the engine gives its temporary files, and nothing else.
-bool IsTempName(const std::string& name) {
-  const size_t prefix = std::strlen(UNZ_TEMP_PREFIX), suffix = std::strlen(UNZ_TEMP_SUFFIX);
-  if (name.size() != prefix + 8 + suffix) return false;
-  if (name.compare(0, prefix, UNZ_TEMP_PREFIX) != 0 || name.compare(prefix + 8, suffix, UNZ_TEMP_SUFFIX) != 0)
-    return false;
-  for (size_t i = prefix; i < prefix + 8; ++i)
-    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
-  return true;
-}
+// A temporary file is written and renamed within moments; one this old
+// belongs to no running request. A younger one may be another request's, at
+// work in the same folder right now.
+constexpr int64_t kLeftoverSeconds = 60;
 
 class Extraction {
  public:
@@ -200,8 +194,13 @@ class Extraction {
 
 void Extraction::RemoveLeftovers(const std::string& folder) {
   if ((request_.options & UNZ_OPT_TEST) || !cleaned_.insert(folder).second) return;
-  for (const std::string& name : FileNamesIn(folder))
-    if (IsTempName(name)) RemoveFile(JoinPath(folder, name));
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  for (const std::string& name : FileNamesIn(folder)) {
+    if (!common::IsTempFileName(name, UNZ_TEMP_PREFIX, UNZ_TEMP_SUFFIX)) continue;
+    std::string path = JoinPath(folder, name);
+    int64_t when = ModifiedTime(path);
+    if (when != 0 && now - when > kLeftoverSeconds) RemoveFile(path);
+  }
 }
 
 void Extraction::ReportDirectory(const Directory& dir) {
@@ -235,13 +234,18 @@ bool Extraction::Selected(const DirectoryEntry& entry) const {
 std::vector<std::string> Extraction::TargetParts(const DirectoryEntry& entry) const {
   std::vector<std::string> parts = SplitEntryName(entry.name);
   if (entry.is_directory) parts.pop_back();  // the empty part after the last '/'
-  bool dir_names = (request_.options & UNZ_OPT_DIR_NAMES) != 0;
-  if (!dir_names) parts = {parts.back()};
-  return parts;
+  if (!(request_.options & UNZ_OPT_DIR_NAMES)) return {parts.back()};
+  // "./" names the base folder itself (bsdtar begins every name so); it is
+  // dropped, as Python's zipfile drops it. A file's own name stays as it is.
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (parts[i] != "." || (i + 1 == parts.size() && !entry.is_directory)) kept.push_back(parts[i]);
+  return kept;
 }
 
 std::string Extraction::Target(const DirectoryEntry& entry) {
   std::vector<std::string> parts = TargetParts(entry);
+  if (parts.empty()) return {};  // the base folder: there already
   for (const std::string& part : parts) {
     std::string reason = UnsafeNameReason(part);
     if (!reason.empty()) {
@@ -353,11 +357,7 @@ bool Extraction::Report(const DirectoryEntry& entry, const EntryResult& result) 
 }
 
 std::string TempName(const std::string& folder) {
-  static uint32_t counter = 0;
-  uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  char name[32];
-  std::snprintf(name, sizeof name, "%s%08x%s", UNZ_TEMP_PREFIX, (seed * 2654435761u) ^ ++counter, UNZ_TEMP_SUFFIX);
-  return JoinPath(folder, name);
+  return JoinPath(folder, common::TempFileName(UNZ_TEMP_PREFIX, common::NextTempNumber(), UNZ_TEMP_SUFFIX));
 }
 
 bool Extraction::Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,

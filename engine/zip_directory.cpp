@@ -77,8 +77,22 @@ void ReadZip64End(const ByteSource& source, uint64_t end_position, EndRecord& en
   end.zip64 = true;
 }
 
+// Whether the central directory an end record names is where it says.
+bool DirectoryChecksOut(const ByteSource& source, EndRecord& end) {
+  try {
+    ReadZip64End(source, end.position, end);
+  } catch (const ReadFailure&) {
+    return false;
+  }
+  if (end.directory_size > end.position || end.directory_offset > end.position - end.directory_size) return false;
+  return end.directory_size == 0 ||
+         SignatureAt(source, end.position - end.directory_size, kCentralHeaderSignature);
+}
+
 // Searches the last 64 KiB (the longest comment) for the end record whose
 // comment fits inside the file; bytes behind that comment are trailing data.
+// A record whose comment runs past the file (a copy cut short) is taken
+// when its directory checks out, as Python, unzip and 7zz take it.
 EndRecord FindEnd(const ByteSource& source, Directory& dir) {
   uint64_t size = source.Size();
   if (size < kEndLength) Fail(DirectoryError::NoEndRecord, "the file is too short for a ZIP archive");
@@ -93,9 +107,13 @@ EndRecord FindEnd(const ByteSource& source, Directory& dir) {
     end.directory_size = c.uint32();
     end.directory_offset = c.uint32();
     uint16_t comment_length = c.uint16();
-    if (c.remaining() < comment_length) continue;  // a signature inside a comment or stray data
-    dir.comment = c.bytes(comment_length);
     end.position = size - window + i;
+    if (c.remaining() < comment_length) {
+      if (!DirectoryChecksOut(source, end)) continue;  // a signature inside a comment or stray data
+      dir.comment = c.bytes(c.remaining());
+      return end;
+    }
+    dir.comment = c.bytes(comment_length);
     dir.trailing_bytes = size - (end.position + kEndLength + comment_length);
     ReadZip64End(source, end.position, end);
     return end;

@@ -94,6 +94,27 @@ TEST(Directory, ReportsDamage) {
   }
 }
 
+// An end record whose comment runs past the file: Python, unzip, 7zz and
+// bsdtar list the entries all the same, when the directory checks out.
+TEST(Directory, CommentCutShortStillReads) {
+  struct Case {
+    size_t cut;
+    const char* comment;
+  } cases[] = {{1, "livery archive \xc3\xa9t\xc3"}, {2, "livery archive \xc3\xa9t"}, {20, ""}};
+  for (const Case& c : cases) {
+    Bytes bytes = Fixture("comment.zip");
+    bytes.resize(bytes.size() - c.cut);
+    zipfmt::Directory dir = Read(bytes);
+    EXPECT_EQ(dir.error, DirectoryError::None) << c.cut << ": " << dir.error_detail;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"stored.txt"}) << c.cut;
+    EXPECT_EQ(dir.comment, c.comment) << c.cut;
+    EXPECT_EQ(dir.trailing_bytes, 0u) << c.cut;
+  }
+  // The directory must check out: an end record over anything else is still no archive.
+  Bytes stray = "plain text " + Bytes("PK\x05\x06\0\0\0\0\x01\0\x01\0\x2e\0\0\0\0\0\0\0\x40\0", 22);
+  EXPECT_EQ(Read(stray).error, DirectoryError::NoEndRecord);
+}
+
 TEST(Directory, CodePage437AsPythonDecodesIt) {
   std::string high;
   for (int b = 0x80; b <= 0xff; ++b) high += static_cast<char>(b);

@@ -38,6 +38,7 @@ void ShrinkDeclaredSize(Bytes& z) {  // uncompressed size, in both headers
 void BreakDeflateBlock(Bytes& z) { z[EntryData(z, 0)] |= 0x06; }  // block type 3 is invalid (RFC 1951 3.2.3)
 void RenameLocal(Bytes& z) { z[LocalHeader(z, 0) + 30] = 'D'; }     // first byte of the local name
 void CutInHalf(Bytes& z) { z.resize(z.size() / 2); }
+void CutLastTwoBytes(Bytes& z) { z.resize(z.size() - 2); }  // comment.zip: the last "\xc3\xa9" of its comment
 void RunIntoNextEntry(Bytes& z) {  // compressed size of the first entry, 10 bytes into the second's header
   Put32(z, CentralHeader(z, 0) + 20, Get32(z, CentralHeader(z, 0) + 20) + 10);
 }
@@ -68,6 +69,8 @@ const Row kRows[] = {
     {"FoldersOnly", {"folders.zip"}, 0, {}, {}},
     {"FoldersOnlyWithDirNames", {"folders.zip", UNZ_OPT_DIR_NAMES}, 0, {{"textures/", ""}, {"textures/night/", ""}}, {}},
     {"Comment", {"comment.zip"}, 1, {{"stored.txt", kStored}}, {"comment livery archive \xc3\xa9t\xc3\xa9"}},
+    {"CommentCutShort", {"comment.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutLastTwoBytes}, 1,
+     {{"stored.txt", kStored}}, {"comment livery archive \xc3\xa9t"}},
     {"PrefixData", {"prefix.zip"}, 1, {{"stored.txt", kStored}}, {"message extra-data"}},
     {"TrailingData", {"trailing.zip"}, 1, {{"stored.txt", kStored}}, {"message extra-data"}},
     {"DataDescriptor", {"descriptor.zip"}, 1, {{"descriptor.txt", kDeflated}}, {}},
@@ -129,14 +132,20 @@ const Row kRows[] = {
     {"UpdateAddsMissingFiles",
      {"nested.zip", UNZ_OPT_UPDATE, {}, nullptr, {}, false, {{"texture.cfg", "newer"}}},
      2, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "newer"}}, {"skipped exists texture.cfg"}},
-    {"KilledRunsTemporaryFilesRemoved",
+    {"KilledRunsTemporaryFilesRemoved",  // a young one may be another request's, at work in the same folder
      {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false,
-      {{"~unz0123abcd.tmp", "leftover"}, {"~unz-not-ours.tmp", "kept"}, {"~unz0123ABCD.tmp.bak", "kept"}}},
-     1, {{"stored.txt", kStored}, {"~unz-not-ours.tmp", "kept"}, {"~unz0123ABCD.tmp.bak", "kept"}}, {}},
+      {{"~unz0123abcd.tmp", "leftover"}, {"~unz0123abce.tmp", "another request's"}, {"~unz-not-ours.tmp", "kept"},
+       {"~unz0123ABCD.tmp.bak", "kept"}},
+      nullptr, {"~unz0123abcd.tmp", "~unz-not-ours.tmp"}},
+     1, {{"stored.txt", kStored}, {"~unz0123abce.tmp", "another request's"}, {"~unz-not-ours.tmp", "kept"},
+         {"~unz0123ABCD.tmp.bak", "kept"}}, {}},
     {"NestedBare", {"nested.zip"}, 3, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}}, {}},
     {"NestedWithDirNames", {"nested.zip", UNZ_OPT_DIR_NAMES}, 3,
      {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"textures/sub/", ""}, {"textures/sub/b.bmp", "b\n"},
       {"texture.cfg", "cfg\n"}}, {}},
+    {"DotSlashNamesWithDirNames", {"dot-slash.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE}, 2,
+     {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"texture.cfg", "cfg\n"}}, {}},
+    {"DotSlashNamesBare", {"dot-slash.zip"}, 2, {{"a.bmp", "a\n"}, {"texture.cfg", "cfg\n"}}, {}},
     {"SpecMatchesWithoutCase", {"nested.zip", UNZ_OPT_OVERWRITE, {"*.BMP"}}, 2, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}}, {}},
     {"SpecWithFolder", {"nested.zip", UNZ_OPT_OVERWRITE, {"textures/s?b/*"}}, 1, {{"b.bmp", "b\n"}}, {}},
     {"StarDotStarSelectsEveryFile", {"nested.zip", UNZ_OPT_OVERWRITE, {"*.*"}}, 3,
