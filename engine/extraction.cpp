@@ -165,7 +165,9 @@ class Extraction {
   bool Write(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
              const std::string& target);
   bool Report(const DirectoryEntry& entry, const EntryResult& result);
-  std::string CheckOverlap(const DirectoryEntry& entry, EntryData& data);
+  // Marks every record that names a local header an earlier record names.
+  void FindCopies(const Directory& dir);
+  bool IsCopy(const DirectoryEntry& entry) const { return copies_.count(&entry) != 0; }
   // Deletes the temporary files that a killed run left in a folder this
   // request writes into, once per folder.
   void RemoveLeftovers(const std::string& folder);
@@ -189,7 +191,7 @@ class Extraction {
   int32_t written_ = 0;
   std::set<std::string> cleaned_;
   std::vector<uint64_t> starts_;  // every entry's local header, in file order
-  std::set<uint64_t> claimed_;    // local headers already extracted from
+  std::set<const DirectoryEntry*> copies_;  // records whose local header an earlier record names
 };
 
 void Extraction::RemoveLeftovers(const std::string& folder) {
@@ -446,7 +448,7 @@ void Extraction::StopDecodingAhead() {
 // calling thread, in order. A job whose entry is then skipped is cancelled
 // and its file deleted.
 std::unique_ptr<DecodeJob> Extraction::PrepareJob(const Directory& dir, const DirectoryEntry& entry) {
-  if (entry.is_directory || (entry.flags & (kFlagEncrypted | kFlagStrongEncryption))) return nullptr;
+  if (entry.is_directory || IsCopy(entry) || (entry.flags & (kFlagEncrypted | kFlagStrongEncryption))) return nullptr;
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return nullptr;
   std::string target = base_;
   for (const std::string& part : TargetParts(entry)) {
@@ -486,6 +488,10 @@ void Extraction::DecodeAhead(const Directory& dir) {
 }
 
 void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry) {
+  if (IsCopy(entry)) {  // before any folder is made or question asked
+    Report(entry, EntryResult{EntryFault::Damaged, "its data belongs to another entry too", 0});
+    return;
+  }
   std::string target = Target(entry);
   if (target.empty()) return;
   if (entry.is_directory) {  // made, not counted
@@ -506,7 +512,7 @@ void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry)
   if (!(request_.options & UNZ_OPT_TEST) && !MayWrite(entry, target)) return;
   EntryData data;
   std::string problem = LocateEntryData(archive_, dir, entry, data);
-  if (problem.empty()) problem = CheckOverlap(entry, data);
+  if (problem.empty()) problem = FitBeforeNext(entry, data);
   if (!problem.empty()) {
     Report(entry, EntryResult{EntryFault::Damaged, problem, 0});
     return;
@@ -519,13 +525,20 @@ void Extraction::ExtractEntry(const Directory& dir, const DirectoryEntry& entry)
   }
 }
 
-// Entries whose data overlaps (one local header claimed by several
+// Entries whose data overlaps (one local header named by several
 // directory records, or data running into the next header) are how an
 // archive of kilobytes unpacks to terabytes; each byte of an archive
-// belongs to one entry only.
-std::string Extraction::CheckOverlap(const DirectoryEntry& entry, EntryData& data) {
-  if (!claimed_.insert(entry.local_header_offset).second) return "its data belongs to another entry too";
-  return FitBeforeNext(entry, data);
+// belongs to one entry only. The copies are known before anything is
+// decoded, in one sort of the records.
+void Extraction::FindCopies(const Directory& dir) {
+  std::vector<const DirectoryEntry*> by_offset;
+  for (const DirectoryEntry& entry : dir.entries) by_offset.push_back(&entry);
+  std::stable_sort(by_offset.begin(), by_offset.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
+    return a->local_header_offset < b->local_header_offset;
+  });
+  for (size_t i = 1; i < by_offset.size(); ++i)
+    if (by_offset[i]->local_header_offset == by_offset[i - 1]->local_header_offset) copies_.insert(by_offset[i]);
+  for (const DirectoryEntry* entry : by_offset) starts_.push_back(entry->local_header_offset);
 }
 
 std::string Extraction::FitBeforeNext(const DirectoryEntry& entry, EntryData& data) const {
@@ -539,8 +552,7 @@ std::string Extraction::FitBeforeNext(const DirectoryEntry& entry, EntryData& da
 
 int32_t Extraction::Run(Directory& dir) {
   ReportDirectory(dir);
-  for (const DirectoryEntry& entry : dir.entries) starts_.push_back(entry.local_header_offset);
-  std::sort(starts_.begin(), starts_.end());
+  FindCopies(dir);
   base_ = request_.base_dir && *request_.base_dir ? request_.base_dir : ".";
   if (KindOf(base_) != PathKind::Directory) {
     Message(UNZ_ERR_BASE_DIR, "The folder \"" + base_ + "\" does not exist");

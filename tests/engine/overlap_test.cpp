@@ -1,0 +1,65 @@
+// Many directory records naming one local header: how a small archive
+// unpacks to gigabytes. The copies are refused before anything is decoded.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "engine/extraction.h"
+#include "tests/engine/archive_builder.h"
+#include "tests/engine/extraction_run.h"
+
+namespace {
+
+// Counts the archive bytes the engine reads, from whichever thread.
+class CountingSource final : public zipfmt::ByteSource {
+ public:
+  explicit CountingSource(const Bytes& bytes)
+      : inner_(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
+  uint64_t Size() const override { return inner_.Size(); }
+  bool ReadAt(uint64_t offset, void* buffer, size_t n) const override {
+    read += n;
+    return inner_.ReadAt(offset, buffer, n);
+  }
+  mutable std::atomic<uint64_t> read{0};
+
+ private:
+  zipfmt::MemorySource inner_;
+};
+
+TEST(Overlap, RecordsSharingOneEntryAreRefusedUndecoded) {
+  // Stored, so that every decoding reads the whole megabyte again.
+  Bytes texture;
+  for (uint32_t i = 0; texture.size() < 1024 * 1024; ++i) texture += std::to_string(i * 2654435761u);
+  constexpr size_t kCopies = 300;
+  Bytes zip = BuildArchive({{"texture.bmp", texture, false}, {"last.cfg", "cfg\n", false}}, kCopies).bytes;
+
+  for (uint32_t options : {UNZ_OPT_OVERWRITE, UNZ_OPT_TEST}) {
+    std::filesystem::path out = Scratch("Overlap");
+    std::string base = Utf8(out);
+    Recorder recorder;
+    UnzRequest request = {};
+    request.size = sizeof request;
+    request.version = UNZ_REQUEST_VERSION;
+    request.archive_path = "in memory";
+    request.options = options;
+    request.callback = &Recorder::Callback;
+    request.context = &recorder;
+    request.base_dir = base.c_str();
+    CountingSource source(zip);
+    EXPECT_EQ(zipfmt::Extract(request, source), 2) << options;
+
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < kCopies; ++i) {
+      expected.push_back("message damaged");
+      expected.push_back("skipped damaged texture.bmp");
+    }
+    EXPECT_EQ(recorder.events, expected) << options;
+    // The entry once, the directory, the headers: well under twice the archive.
+    EXPECT_LT(source.read.load(), 2 * zip.size()) << options;
+    Files files;
+    if (options != UNZ_OPT_TEST) files = {{"texture.bmp", texture}, {"last.cfg", "cfg\n"}};
+    EXPECT_TRUE(Tree(out) == files) << options;
+  }
+}
+
+}  // namespace
