@@ -256,16 +256,24 @@ std::string Extraction::Target(const DirectoryEntry& entry) {
     }
   }
   std::string path = base_;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+  for (size_t i = 0; i < parts.size(); ++i) {
     path = JoinPath(path, parts[i]);
+    if (ReachedByAlias(path)) {
+      Skipped(entry, UNZ_SKIP_UNSAFE_NAME, "Skipped \"" + entry.name + "\": \"" + parts[i] + "\" is another file's short name");
+      return {};
+    }
+    if (i + 1 == parts.size()) return path;
     if (request_.options & UNZ_OPT_TEST) continue;
-    if (KindOf(path) != PathKind::Directory && !MakeDirectory(path)) {
-      Message(UNZ_ERR_WRITE, "Cannot create the folder " + path, &entry);
+    PathKind kind = KindOf(path);
+    if (kind != PathKind::Directory && (kind != PathKind::Missing || !MakeDirectory(path))) {
+      Message(UNZ_ERR_WRITE, kind == PathKind::Missing ? "Cannot create the folder " + path
+                                                       : path + " is a file or a link, not a folder to write into",
+              &entry);
       Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": its folder cannot be created");
       return {};
     }
   }
-  return JoinPath(path, parts.back());
+  return path;
 }
 
 bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target) {
@@ -554,7 +562,7 @@ int32_t Extraction::Run(Directory& dir) {
   ReportDirectory(dir);
   FindCopies(dir);
   base_ = request_.base_dir && *request_.base_dir ? request_.base_dir : ".";
-  if (KindOf(base_) != PathKind::Directory) {
+  if (!IsFolder(base_)) {
     Message(UNZ_ERR_BASE_DIR, "The folder \"" + base_ + "\" does not exist");
     return 0;
   }

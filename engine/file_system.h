@@ -17,7 +17,15 @@ extern const char kPathSeparator;
 
 enum class PathKind { Missing, File, Directory, Other };
 
+// What the path itself is: a link or junction is Other, never followed.
 PathKind KindOf(const std::string& path);
+// Whether path is a folder, also through a link: for the base folder, which
+// the caller chose.
+bool IsFolder(const std::string& path);
+// Whether an existing path's last part names it by another name than its
+// own: an 8.3 alias on Windows ("ORVEX_~1.BMP" for "orvex_texture.bmp").
+// Another case of the same name is no alias. Never true elsewhere.
+bool ReachedByAlias(const std::string& path);
 // Modification time in seconds since 1970 (UTC); 0 when unknown.
 int64_t ModifiedTime(const std::string& path);
 bool MakeDirectory(const std::string& path);

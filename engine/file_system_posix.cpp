@@ -21,6 +21,13 @@ PathKind KindOf(const std::string& path) {
   return PathKind::Other;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReachedByAlias(const std::string&) { return false; }
+
 int64_t ModifiedTime(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return 0;
@@ -61,7 +68,9 @@ int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
 }
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, open() of a FIFO waits for a writer; only a
+  // regular file is read, and on one the flag changes nothing.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -33,9 +33,31 @@ PathKind KindOf(const std::string& path) {
   if (wide.empty()) return PathKind::Missing;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  // A link or junction may lead anywhere, as lstat() sees a symbolic link.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Other;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Directory;
   if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
   return PathKind::File;
+}
+
+bool IsFolder(const std::string& path) {
+  std::wstring wide = Widen(path);
+  DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// FindFirstFileW answers with the name as it is stored, also when asked by
+// the 8.3 alias; names with wildcards never get here (name_rules.h).
+bool ReachedByAlias(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileExW(wide.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  size_t cut = wide.find_last_of(L"\\/");
+  std::wstring asked = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  return CompareStringOrdinal(asked.c_str(), -1, found.cFileName, -1, TRUE) != CSTR_EQUAL;
 }
 
 int64_t ModifiedTime(const std::string& path) {
@@ -65,7 +87,7 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)))
       names.push_back(Narrow(found.cFileName));
   } while (FindNextFileW(h, &found));
   FindClose(h);

@@ -92,7 +92,12 @@ Outcome ExtractArchive(const std::string& test, const Bytes& archive, const Requ
   fs::path scratch = Scratch(test);
   fs::path out = scratch / "out";
   fs::create_directories(out);
-  for (const auto& [name, content] : r.before) WriteAll(out / FromUtf8(name), content);
+  for (const auto& [name, content] : r.before) {
+    if (!name.empty() && name.back() == '/')
+      fs::create_directories(out / FromUtf8(name));
+    else
+      WriteAll(out / FromUtf8(name), content);
+  }
   for (const std::string& name : r.aged) {
     fs::path file = out / FromUtf8(name);
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(2));

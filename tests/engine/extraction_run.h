@@ -44,7 +44,7 @@ struct Request {
   const char* password = nullptr;          // given in advance
   std::vector<std::string> typed;          // answers to password requests
   bool overwrite_yes = false;
-  Files before;                            // in the base folder beforehand
+  Files before;                            // in the base folder beforehand; "name/" a folder
   std::function<void(Bytes&)> corrupt;
   std::vector<std::string> aged;           // names of before whose time is set two hours back
 };

@@ -193,23 +193,29 @@ TEST(HostileNames, WithFolderNamesTheEngineStaysInItsBaseFolder) {
 TEST(Leftovers, TheNextRunDeletesTheEnginesTemporaryFilesAndNothingElse) {
   struct Case {
     const char* name;
+    bool young;  // written a moment ago, as by another install at work in the same folder
     bool removed;
   };
   const Case cases[] = {
-      {"~unz0123abcd.tmp", true},
-      {"~unzdeadbeef.tmp", true},
-      {"~unz4567ABCD.tmp", false},  // the engine writes lower-case digits
-      {"~unz0123abc.tmp", false},
-      {"~unz0123abcde.tmp", false},
-      {"~unz0123abcg.tmp", false},
-      {"~unz0123abcd.tmp.bmp", false},
-      {"my~unz0123abcd.tmp", false},
-      {"~unz0123abcd.bmp", false},
+      {"~unz0123abcd.tmp", false, true},
+      {"~unzdeadbeef.tmp", false, true},
+      {"~unz0123abce.tmp", true, false},
+      {"~unz4567ABCD.tmp", false, false},  // the engine writes lower-case digits
+      {"~unz0123abc.tmp", false, false},
+      {"~unz0123abcde.tmp", false, false},
+      {"~unz0123abcg.tmp", false, false},
+      {"~unz0123abcd.tmp.bmp", false, false},
+      {"my~unz0123abcd.tmp", false, false},
+      {"~unz0123abcd.bmp", false, false},
   };
   NestedAircraft folder(MakeZip({{"a.bmp", "BM a\n"}}));
   fs::create_directory("texture.1");
   fs::create_directory("texture.1/~unz00000000.tmp");  // a folder of that name is not ours
-  for (const Case& c : cases) config_test::WriteBytes(fs::path("texture.1") / c.name, "left\n");
+  for (const Case& c : cases) {
+    const fs::path file = fs::path("texture.1") / c.name;
+    config_test::WriteBytes(file, "left\n");
+    if (!c.young) fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
   // Folders the install does not write into keep theirs.
   config_test::WriteBytes("~unz11111111.tmp", "left\n");
   config_test::WriteBytes("orx-qal-data/~unz22222222.tmp", "left\n");
@@ -228,8 +234,10 @@ TEST(Leftovers, AreDeletedInTheSubFoldersTheEngineWritesInto) {
   NestedAircraft folder(MakeZip({{"sub/a.bmp", "BM a\n"}}));
   fs::create_directories("texture.1/sub");
   fs::create_directories("texture.1/other");
-  config_test::WriteBytes("texture.1/sub/~unz0123abcd.tmp", "left\n");
-  config_test::WriteBytes("texture.1/other/~unz0123abcd.tmp", "left\n");
+  for (const char* leftover : {"texture.1/sub/~unz0123abcd.tmp", "texture.1/other/~unz0123abcd.tmp"}) {
+    config_test::WriteBytes(leftover, "left\n");
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
   ExtractWithFolderNames();
   EXPECT_EQ(Below(Snapshot(folder.Root()), kTextures),
             (Tree{{"other/", ""}, {"other/~unz0123abcd.tmp", "left\n"}, {"sub/", ""}, {"sub/a.bmp", "BM a\n"}}));
