@@ -1,16 +1,19 @@
 // The one narrow interface through which the installation core reaches the
-// window side: the boxes, the status line, the buttons, the gauge, the
-// description text, and what the archive component needs.
+// window side: the boxes, the status line, the buttons, the gauge and the
+// description text. The archive component has an interface of its own
+// (archive/archive_host.h), which the core never goes through.
 #pragma once
 
 #include <string>
 
-#include "archive/archive_host.h"
-
+// What the user answered to the confirmation dialog.
 enum class ModalAnswer { Yes, No, Cancel };
 
-class WindowSide : public ArchiveHost {
+class WindowSide {
  public:
+  virtual ~WindowSide() = default;
+  // The message box with its one OK button; returns when the user has closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
   // The confirmation dialog (Yes, No, Cancel; Escape and the close box answer Cancel).
   virtual ModalAnswer Confirm(const std::string& question) = 0;
   // The status line Label2.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/gdi.h"
+
 class Form;
 
 class Application {
@@ -17,21 +19,31 @@ class Application {
   static Application& Get();
 
   // Forms the title from the program file's name, loads MAINICON and makes
-  // the application window. Call once, before any form is made.
+  // the application window; a window that cannot be made is shown in the
+  // error box and ends the program. Call once, before any form is made.
   void Initialize(HINSTANCE instance);
   HINSTANCE Instance() const { return instance_; }
   HWND Handle() const { return handle_; }
   const std::string& Title() const { return title_; }
-  HICON Icon() const { return icon_; }
-  HICON SmallIcon() const { return small_icon_; }
+  HICON Icon() const { return icon_.get(); }
+  HICON SmallIcon() const { return small_icon_.get(); }
 
   // Makes a form and runs its creation event; the first form made becomes
-  // the main form, whose closing ends the program.
+  // the main form, whose closing ends the program. A form that cannot be
+  // made is shown in the error box and ends the program; once it is ending,
+  // no more forms are made.
   template <class T>
   void CreateForm(T*& ref) {
-    auto form = std::make_unique<T>();
-    ref = form.get();
-    forms_.push_back(std::move(form));
+    ref = nullptr;
+    if (terminated_) return;
+    Guard([&] {
+      forms_.push_back(std::make_unique<T>());
+      ref = static_cast<T*>(forms_.back().get());
+    });
+    if (!ref) {
+      Terminate();
+      return;
+    }
     Guard([&] { ref->DoCreate(); });
     if (!main_form_) main_form_ = ref;
   }
@@ -66,14 +78,15 @@ class Application {
   Application() = default;
   bool ProcessMessage();
   bool PreTranslate(MSG& msg);
+  void MakeWindow();
   bool StartsMinimized() const;
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   HINSTANCE instance_ = nullptr;
   HWND handle_ = nullptr;
   std::string title_;
-  HICON icon_ = nullptr;
-  HICON small_icon_ = nullptr;
+  IconHandle icon_;
+  IconHandle small_icon_;
   std::vector<std::unique_ptr<Form>> forms_;
   Form* main_form_ = nullptr;
   Form* active_form_ = nullptr;

@@ -1,11 +1,13 @@
 #include "toolkit/application.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "toolkit/application_title.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/form.h"
+#include "toolkit/toolkit_texts.h"
 
 namespace {
 constexpr char kApplicationClass[] = "OrxApplication";
@@ -26,16 +28,21 @@ void Application::Initialize(HINSTANCE instance) {
   char path[MAX_PATH * 4] = {};
   GetModuleFileNameA(nullptr, path, sizeof path);
   title_ = ApplicationTitleFromPath(path, CodePageLowerCase);
-  icon_ = static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 32, 32, 0));
-  small_icon_ = static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), 0));
+  icon_.Reset(static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 32, 32, 0)));
+  small_icon_.Reset(static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), 0)));
+  // Without its window the program cannot show a form: the error box, then the end.
+  Guard([this] { MakeWindow(); });
+  if (!handle_) Terminate();
+}
 
+void Application::MakeWindow() {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = icon_;
-  wc.hIconSm = small_icon_;
+  wc.hInstance = instance_;
+  wc.hIcon = icon_.get();
+  wc.hIconSm = small_icon_.get();
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kApplicationClass;
   RegisterClassExA(&wc);
@@ -45,9 +52,10 @@ void Application::Initialize(HINSTANCE instance) {
   handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(),
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                            nullptr, instance, nullptr);
-  SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+                            nullptr, instance_, nullptr);
+  if (!handle_) throw std::runtime_error(ToolkitTexts::WindowNotCreated(kApplicationClass, GetLastError()));
+  SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+  SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   if (!StartsMinimized()) ShowWindow(handle_, SW_SHOWNOACTIVATE);
 }
 
@@ -76,6 +84,10 @@ void Application::Run() {
   active_form_ = nullptr;
   if (handle_) DestroyWindow(handle_);
   handle_ = nullptr;
+  // The class names the icons; both go once no window uses them.
+  UnregisterClassA(kApplicationClass, instance_);
+  icon_.Reset();
+  small_icon_.Reset();
 }
 
 bool Application::PreTranslate(MSG& msg) {
@@ -92,8 +104,8 @@ bool Application::PreTranslate(MSG& msg) {
   // itself when Tab moves the focus.
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
     HWND focus = GetFocus();
-    // Only our own windows carry a control behind their user data.
-    auto* button = IsChild(root, focus) ? dynamic_cast<Button*>(Control::FromHandle(focus)) : nullptr;
+    // A control of another make may sit in the form; it is left to itself.
+    Button* button = IsChild(root, focus) ? Button::FromHandle(focus) : nullptr;
     if (button) {
       button->Click();
       return true;
@@ -146,7 +158,7 @@ void Application::Guard(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     ShowErrorBox(e.what());
   } catch (...) {
-    ShowErrorBox("Unexpected failure");
+    ShowErrorBox(ToolkitTexts::UnexpectedFailure);
   }
 }
 

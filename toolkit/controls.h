@@ -36,6 +36,8 @@ class Control {
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
+  // The object of a window the toolkit made, and null for any other window,
+  // whatever that window keeps in its own data.
   static Control* FromHandle(HWND hwnd);
   HWND Handle() const { return hwnd_; }
   std::string Text() const;
@@ -43,7 +45,6 @@ class Control {
   bool Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
   void SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled); }
   bool Visible() const;
-  void SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
   Box Bounds() const;
   void SetBounds(const Box& b);
   HFONT Font() const;
@@ -54,10 +55,26 @@ class Control {
 
  protected:
   Control() = default;
-  // Makes the window, attaches this object and gives it the parent's font.
+  // Makes the window and gives it the parent's font; a window that cannot
+  // be made is a failure (std::runtime_error).
   void Make(const char* window_class, DWORD style, DWORD ex_style, const ControlArgs& args, int id = 0);
 
+  // For the window classes of ours, which all run WindowProc: the object is
+  // attached at WM_NCCREATE and detached at WM_NCDESTROY, and every message
+  // in between comes here.
+  static void RegisterOwnClass(const char* name, HBRUSH background);
+  virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Draws the whole control, for WM_PAINT and WM_PRINTCLIENT alike; the
+  // background is never erased first.
+  virtual void Paint(HDC /*dc*/) {}
+
   HWND hwnd_ = nullptr;
+
+ private:
+  void Attach(HWND hwnd);
+  void Detach();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  HFONT font_ = nullptr;  // WM_SETFONT of a class of ours
 };
 
 struct ButtonArgs {
@@ -70,6 +87,8 @@ class Button : public Control {
  public:
   explicit Button(const ButtonArgs& args);
   ~Button() override;
+  // The Button behind a window, checked to be a push button of ours first.
+  static Button* FromHandle(HWND hwnd);
   std::function<void()> OnClick;
   // Runs OnClick (a failure goes to the error box), then the modal result.
   void Click();
@@ -90,7 +109,6 @@ class Label : public Control {
  public:
   explicit Label(const LabelArgs& args);
   void SetCaption(const std::string& text);
-  std::string Caption() const { return Text(); }
 
  private:
   void FitToText();
@@ -103,8 +121,9 @@ class Panel : public Control {
  public:
   explicit Panel(const ControlArgs& args);
 
- private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void Paint(HDC dc) override;
 };
 
 // Draws an icon or a bitmap unscaled at its top-left corner; the
@@ -117,22 +136,18 @@ struct PictureArgs {
 class PictureBox : public Control {
  public:
   explicit PictureBox(const PictureArgs& args);
-  ~PictureBox() override;
   // Each takes a copy; the caller keeps its own handle.
   void SetIcon(HICON icon);
   void SetBitmap(HBITMAP bitmap);
   void AssignPicture(const PictureBox& other);
-  bool Empty() const { return !icon_ && !bitmap_; }
-  HICON Icon() const { return icon_; }
-  HBITMAP Bitmap() const { return bitmap_; }
+
+ protected:
+  void Paint(HDC dc) override;
 
  private:
-  void Clear();
   void PictureChanged(int width, int height);
-  void Paint(HDC dc);
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  HICON icon_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
+  IconHandle icon_;
+  BitmapHandle bitmap_;
   bool auto_size_;
 };
 
@@ -166,18 +181,10 @@ class Bevel : public Control {
  public:
   explicit Bevel(const BevelArgs& args);
 
+ protected:
+  void Paint(HDC dc) override;
+
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   BevelShape shape_;
   BevelStyle style_;
 };
-
-// Registers a window class of ours once.
-void RegisterControlClass(const char* name, WNDPROC proc, HBRUSH background);
-
-// For the window classes of ours: the paint messages of a control drawn
-// whole by `paint` (no erasing; WM_PAINT and WM_PRINTCLIENT alike), and the
-// font it keeps for WM_SETFONT / WM_GETFONT. Each is true when it took the
-// message, with the answer in `result`.
-bool HandlePaintMessage(HWND hwnd, UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT& result);
-bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wp, LRESULT& result);

@@ -1,26 +1,17 @@
 #include "toolkit/controls.h"
 
-#include <vector>
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
 namespace {
-// Our own control ids start above the dialog manager's (IDOK .. IDCONTINUE).
-int NextControlId() {
-  static int next = 100;
-  return next++;
-}
-
 void FillFace(HDC dc, const RECT& r) { FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE)); }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = SelectObject(dc, pen);
+  PenHandle pen(CreatePen(PS_SOLID, 1, colour));
+  SelectGuard select(dc, pen.get());
   MoveToEx(dc, x0, y0, nullptr);
   LineTo(dc, x1, y1);
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 // Top-left and bottom-right edges of a rectangle, one pixel wide.
@@ -32,113 +23,6 @@ void Frame3D(HDC dc, const RECT& r, COLORREF top_left, COLORREF bottom_right) {
 }
 }  // namespace
 
-void RegisterControlClass(const char* name, WNDPROC proc, HBRUSH background) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  HINSTANCE instance = Application::Get().Instance();
-  if (GetClassInfoExA(instance, name, &wc)) return;
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = background;
-  wc.lpszClassName = name;
-  RegisterClassExA(&wc);
-}
-
-bool HandlePaintMessage(HWND hwnd, UINT msg, WPARAM wp, const std::function<void(HDC)>& paint, LRESULT& result) {
-  switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(dc);
-      EndPaint(hwnd, &ps);
-      result = 0;
-      return true;
-    }
-    case WM_PRINTCLIENT:
-      paint(reinterpret_cast<HDC>(wp));
-      result = 0;
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wp, LRESULT& result) {
-  static const char kFont[] = "OrxFont";
-  switch (msg) {
-    case WM_SETFONT:
-      SetPropA(hwnd, kFont, reinterpret_cast<HANDLE>(wp));
-      result = 0;
-      return true;
-    case WM_GETFONT:
-      result = reinterpret_cast<LRESULT>(GetPropA(hwnd, kFont));
-      return true;
-    case WM_NCDESTROY:
-      RemovePropA(hwnd, kFont);
-      return false;  // DefWindowProc still sees it
-    default:
-      return false;
-  }
-}
-
-// --- Control
-
-Control::~Control() {
-  if (hwnd_ && IsWindow(hwnd_) && FromHandle(hwnd_) == this) {
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
-  }
-}
-
-Control* Control::FromHandle(HWND hwnd) {
-  return hwnd ? reinterpret_cast<Control*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)) : nullptr;
-}
-
-void Control::Make(const char* window_class, DWORD style, DWORD ex_style, const ControlArgs& args, int id) {
-  if (!args.visible) style &= ~WS_VISIBLE;
-  else style |= WS_VISIBLE;
-  if (!args.enabled) style |= WS_DISABLED;
-  const Box& b = args.bounds;
-  hwnd_ = CreateWindowExA(ex_style, window_class, args.text.c_str(), style | WS_CHILD, b.left, b.top, b.width,
-                          b.height, args.parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id ? id : NextControlId())),
-                          Application::Get().Instance(), nullptr);
-  SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  // Parent font, as the forms' controls all share it.
-  SendMessageA(hwnd_, WM_SETFONT, SendMessageA(args.parent, WM_GETFONT, 0, 0), FALSE);
-}
-
-std::string Control::Text() const {
-  const int length = GetWindowTextLengthA(hwnd_);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int got = GetWindowTextA(hwnd_, text.data(), length + 1);
-  text.resize(static_cast<size_t>(got > 0 ? got : 0));
-  return text;
-}
-
-void Control::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
-
-bool Control::Visible() const { return (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-
-Box Control::Bounds() const {
-  RECT r;
-  GetWindowRect(hwnd_, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
-void Control::SetBounds(const Box& b) {
-  SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-HFONT Control::Font() const { return reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)); }
-
-Form* Control::OwnerForm() const { return Form::FromHandle(GetAncestor(hwnd_, GA_ROOT)); }
-
 // --- Button
 
 Button::Button(const ButtonArgs& args) : modal_result_(args.modal_result) {
@@ -149,6 +33,14 @@ Button::Button(const ButtonArgs& args) : modal_result_(args.modal_result) {
 
 Button::~Button() {
   if (Form* form = OwnerForm()) form->RemoveButton(this);
+}
+
+Button* Button::FromHandle(HWND hwnd) {
+  char name[16] = {};
+  if (!hwnd || !GetClassNameA(hwnd, name, sizeof name) || lstrcmpiA(name, "Button") != 0) return nullptr;
+  const LONG kind = GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK;
+  if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) return nullptr;
+  return dynamic_cast<Button*>(Control::FromHandle(hwnd));
 }
 
 void Button::Click() {
@@ -220,73 +112,58 @@ void Label::FitToText() {
 // --- Panel
 
 Panel::Panel(const ControlArgs& args) {
-  RegisterControlClass("OrxPanel", WindowProc, GetSysColorBrush(COLOR_BTNFACE));
+  RegisterOwnClass("OrxPanel", GetSysColorBrush(COLOR_BTNFACE));
   Make("OrxPanel", WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, args);
 }
 
-LRESULT CALLBACK Panel::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  LRESULT result = 0;
-  if (HandleFontMessage(hwnd, msg, wp, result)) return result;
+LRESULT Panel::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  // The controls on the panel report their clicks to their own objects.
   if (msg == WM_COMMAND && ReflectCommand(wp, lp)) return 0;
-  auto paint = [hwnd](HDC dc) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    FillFace(dc, r);
-    Frame3D(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-  };
-  if (HandlePaintMessage(hwnd, msg, wp, paint, result)) return result;
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return Control::OnMessage(msg, wp, lp);
+}
+
+void Panel::Paint(HDC dc) {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  FillFace(dc, r);
+  Frame3D(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
 }
 
 // --- PictureBox
 
 PictureBox::PictureBox(const PictureArgs& args) : auto_size_(args.auto_size) {
-  RegisterControlClass("OrxPicture", WindowProc, nullptr);
+  RegisterOwnClass("OrxPicture", nullptr);
   Make("OrxPicture", 0, 0, args.control);
 }
 
-PictureBox::~PictureBox() { Clear(); }
-
-void PictureBox::Clear() {
-  if (icon_) DestroyIcon(icon_);
-  if (bitmap_) DeleteObject(bitmap_);
-  icon_ = nullptr;
-  bitmap_ = nullptr;
-}
-
 void PictureBox::SetIcon(HICON icon) {
-  Clear();
-  if (icon) icon_ = CopyIcon(icon);
+  bitmap_.Reset();
+  icon_.Reset(icon ? CopyIcon(icon) : nullptr);
   int w = 0, h = 0;
   ICONINFO info{};
-  if (icon_ && GetIconInfo(icon_, &info)) {
+  if (icon_ && GetIconInfo(icon_.get(), &info)) {
+    // GetIconInfo hands over bitmaps of its own.
+    BitmapHandle mask(info.hbmMask), colour(info.hbmColor);
     BITMAP bm{};
-    GetObjectA(info.hbmMask, sizeof bm, &bm);
+    GetObjectA(mask.get(), sizeof bm, &bm);
     w = bm.bmWidth;
-    h = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
+    h = colour ? bm.bmHeight : bm.bmHeight / 2;
   }
   PictureChanged(w, h);
 }
 
 void PictureBox::SetBitmap(HBITMAP bitmap) {
-  Clear();
-  int w = 0, h = 0;
-  if (bitmap) {
-    // A DIB section keeps the picture's own colour format, 16 colours included.
-    bitmap_ = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    BITMAP bm{};
-    GetObjectA(bitmap_, sizeof bm, &bm);
-    w = bm.bmWidth;
-    h = bm.bmHeight;
-  }
-  PictureChanged(w, h);
+  icon_.Reset();
+  // A DIB section keeps the picture's own colour format, 16 colours included.
+  bitmap_.Reset(bitmap ? static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)) : nullptr);
+  BITMAP bm{};
+  if (bitmap_) GetObjectA(bitmap_.get(), sizeof bm, &bm);
+  PictureChanged(bm.bmWidth, bm.bmHeight);
 }
 
 void PictureBox::AssignPicture(const PictureBox& other) {
-  if (other.icon_) SetIcon(other.icon_);
-  else if (other.bitmap_) SetBitmap(other.bitmap_);
+  if (other.icon_) SetIcon(other.icon_.get());
+  else if (other.bitmap_) SetBitmap(other.bitmap_.get());
   else SetIcon(nullptr);
 }
 
@@ -307,21 +184,14 @@ void PictureBox::Paint(HDC dc) {
   FillFace(dc, r);
   if (icon_) {
     // Width and height 0 without DI_DEFAULTSIZE: the icon's own size, unscaled.
-    DrawIconEx(dc, 0, 0, icon_, 0, 0, 0, nullptr, DI_NORMAL);
+    DrawIconEx(dc, 0, 0, icon_.get(), 0, 0, 0, nullptr, DI_NORMAL);
   } else if (bitmap_) {
     MemoryDC mem(dc);
-    SelectGuard select(mem.get(), bitmap_);
+    SelectGuard select(mem.get(), bitmap_.get());
     BITMAP bm{};
-    GetObjectA(bitmap_, sizeof bm, &bm);
+    GetObjectA(bitmap_.get(), sizeof bm, &bm);
     BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem.get(), 0, 0, SRCCOPY);
   }
-}
-
-LRESULT CALLBACK PictureBox::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = static_cast<PictureBox*>(FromHandle(hwnd));
-  LRESULT result = 0;
-  if (self && HandlePaintMessage(hwnd, msg, wp, [self](HDC dc) { self->Paint(dc); }, result)) return result;
-  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 // --- TextBox
@@ -346,28 +216,22 @@ TextBox::TextBox(const TextBoxArgs& args) {
 // --- Bevel
 
 Bevel::Bevel(const BevelArgs& args) : shape_(args.shape), style_(args.style) {
-  RegisterControlClass("OrxBevel", WindowProc, GetSysColorBrush(COLOR_BTNFACE));
+  RegisterOwnClass("OrxBevel", GetSysColorBrush(COLOR_BTNFACE));
   Make("OrxBevel", 0, 0, args.control);
 }
 
-LRESULT CALLBACK Bevel::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = static_cast<Bevel*>(FromHandle(hwnd));
-  auto paint = [self, hwnd](HDC dc) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    FillFace(dc, r);
-    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    const COLORREF first = self->style_ == BevelStyle::Lowered ? shadow : light;
-    const COLORREF second = self->style_ == BevelStyle::Lowered ? light : shadow;
-    if (self->shape_ == BevelShape::TopLine) {
-      // An etched line: the dark one above the light one.
-      Line(dc, r.left, r.top, r.right, r.top, first);
-      Line(dc, r.left, r.top + 1, r.right, r.top + 1, second);
-    } else {
-      Frame3D(dc, r, first, second);
-    }
-  };
-  LRESULT result = 0;
-  if (self && HandlePaintMessage(hwnd, msg, wp, paint, result)) return result;
-  return DefWindowProcA(hwnd, msg, wp, lp);
+void Bevel::Paint(HDC dc) {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  FillFace(dc, r);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF first = style_ == BevelStyle::Lowered ? shadow : light;
+  const COLORREF second = style_ == BevelStyle::Lowered ? light : shadow;
+  if (shape_ == BevelShape::TopLine) {
+    // An etched line: the dark one above the light one.
+    Line(dc, r.left, r.top, r.right, r.top, first);
+    Line(dc, r.left, r.top + 1, r.right, r.top + 1, second);
+  } else {
+    Frame3D(dc, r, first, second);
+  }
 }

@@ -10,8 +10,11 @@
 #include "toolkit/error_box_text.h"
 #include "toolkit/form.h"
 #include "toolkit/screen_layout.h"
+#include "toolkit/toolkit_texts.h"
 
 namespace {
+namespace texts = ToolkitTexts;
+
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kIconSize = 32;
@@ -84,21 +87,16 @@ class MessageDialog : public Form {
 }  // namespace
 
 void ShowMessageBox(const std::string& text) {
-  MessageDialog box(Application::Get().Title(), text, nullptr, {{"OK", IDOK}}, IDOK, IDOK);
+  MessageDialog box(Application::Get().Title(), text, nullptr, {{texts::Ok, IDOK}}, IDOK, IDOK);
   box.ShowModal();
 }
 
-ConfirmAnswer ShowConfirmation(const std::string& question) {
-  MessageDialog box("Confirm", question, LoadIcon(nullptr, IDI_QUESTION),
-                    {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}, IDYES, IDCANCEL);
-  switch (box.ShowModal()) {
-    case IDYES:
-      return ConfirmAnswer::Yes;
-    case IDNO:
-      return ConfirmAnswer::No;
-    default:
-      return ConfirmAnswer::Cancel;
-  }
+int ShowConfirmation(const std::string& question) {
+  // The system's shared icon: the picture box takes a copy of its own.
+  MessageDialog box(texts::Confirm, question, LoadIcon(nullptr, IDI_QUESTION),
+                    {{texts::Yes, IDYES}, {texts::No, IDNO}, {texts::Cancel, IDCANCEL}}, IDYES, IDCANCEL);
+  const int chosen = box.ShowModal();
+  return chosen == IDYES || chosen == IDNO ? chosen : IDCANCEL;
 }
 
 void ShowErrorBox(const std::string& message) {
@@ -121,15 +119,15 @@ namespace {
 class PasswordDialog : public Form {
  public:
   explicit PasswordDialog(const std::string& prompt)
-      : Form(FormArgs{.caption = "Password", .client_width = 280, .client_height = 96, .style = kDialogStyle,
+      : Form(FormArgs{.caption = texts::Password, .client_width = 280, .client_height = 96, .style = kDialogStyle,
                       .ex_style = kDialogExStyle, .message_font = true, .own_icon = false}),
         prompt_(LabelArgs{.control = {.parent = Handle(), .bounds = {12, 12, 256, 13}, .text = prompt},
                           .auto_size = false}),
         entry_(TextBoxArgs{.control = {.parent = Handle(), .bounds = {12, 32, 256, 21}}, .password = true}),
-        ok_(ButtonArgs{.control = {.parent = Handle(), .bounds = {112, 62, 75, 25}, .text = "OK"},
+        ok_(ButtonArgs{.control = {.parent = Handle(), .bounds = {112, 62, 75, 25}, .text = texts::Ok},
                        .id = IDOK,
                        .modal_result = IDOK}),
-        cancel_(ButtonArgs{.control = {.parent = Handle(), .bounds = {193, 62, 75, 25}, .text = "Cancel"},
+        cancel_(ButtonArgs{.control = {.parent = Handle(), .bounds = {193, 62, 75, 25}, .text = texts::Cancel},
                            .id = IDCANCEL,
                            .modal_result = IDCANCEL}) {
     SendMessageA(entry_.Handle(), EM_LIMITTEXT, 80, 0);

@@ -1,5 +1,6 @@
 // A top-level window with its controls: creation and show events, modal
 // showing, closing, centring, and the keyboard navigation of a dialog.
+// A window that cannot be made is a failure (std::runtime_error).
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,9 @@
 
 class Button;
 
-enum ModalResult { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
+// A modal form's result is the id of the button that ended it, Win32's own
+// (IDOK, IDCANCEL, IDYES, IDNO); this one means it has not ended yet.
+inline constexpr int kModalRunning = 0;
 enum class FormPosition { Designed, ScreenCenter };
 
 struct FormArgs {
@@ -46,13 +49,11 @@ class Form {
   void DoCreate();
   void Show();
   int ShowModal();
-  // Closing a modal form ends its modal state with mrCancel; closing the
+  // Closing a modal form ends its modal state with IDCANCEL; closing the
   // main form ends the program; any other form is hidden.
   void Close();
   void Hide();
   bool Visible() const { return IsWindowVisible(hwnd_) != FALSE; }
-  bool Modal() const { return modal_; }
-  int ModalResult() const { return modal_result_; }
   void SetModalResult(int result) { modal_result_ = result; }
 
   // Enter presses the default button unless a button has the focus; Escape
@@ -72,9 +73,16 @@ class Form {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
  protected:
+  // Dispatches each message to its handler below.
   virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
+  void OnCommand(WPARAM wp, LPARAM lp);
+  LRESULT OnGetDefaultId() const;
+  void OnNextDialogControl(WPARAM wp, LPARAM lp);
+  bool OnActivate(bool activated);
+  bool OnSetCursor() const;
+  void OnGetMinMaxInfo(MINMAXINFO& info) const;
   std::vector<HWND> TabStops() const;
 
   HWND hwnd_ = nullptr;
@@ -84,7 +92,7 @@ class Form {
   SIZE window_size_{};
   bool shown_once_ = false;
   bool modal_ = false;
-  int modal_result_ = mrNone;
+  int modal_result_ = kModalRunning;
   HWND last_focus_ = nullptr;
   Button* default_button_ = nullptr;
   Button* cancel_button_ = nullptr;

@@ -1,9 +1,11 @@
 #include "toolkit/form.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
+#include "toolkit/toolkit_texts.h"
 
 namespace {
 constexpr char kFormClass[] = "OrxForm";
@@ -34,7 +36,7 @@ Form::Form(const FormArgs& args) : position_(args.position), lock_size_(args.loc
   Application& app = Application::Get();
   CreateWindowExA(args.ex_style, kFormClass, args.caption.c_str(), args.style, args.left, args.top,
                   window_size_.cx, window_size_.cy, app.Handle(), nullptr, app.Instance(), this);
-  if (!hwnd_) return;
+  if (!hwnd_) throw std::runtime_error(ToolkitTexts::WindowNotCreated(kFormClass, GetLastError()));
   if (args.own_icon && app.Icon()) {
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app.Icon()));
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app.SmallIcon()));
@@ -81,17 +83,17 @@ void Form::Show() {
 
 int Form::ShowModal() {
   Application& app = Application::Get();
-  if (modal_ || Visible()) return mrCancel;
+  if (modal_ || Visible()) return IDCANCEL;
   HWND previous = GetActiveWindow();
   Form* previous_form = app.ActiveForm();
   modal_ = true;
-  modal_result_ = mrNone;
+  modal_result_ = kModalRunning;
   {
     DisabledWindows others(hwnd_);
     Show();
-    while (modal_result_ == mrNone) {
+    while (modal_result_ == kModalRunning) {
       if (app.Terminated()) {
-        modal_result_ = mrCancel;
+        modal_result_ = IDCANCEL;
         break;
       }
       app.HandleMessage();
@@ -109,7 +111,7 @@ int Form::ShowModal() {
 void Form::Close() {
   Application& app = Application::Get();
   if (modal_) {
-    if (modal_result_ == mrNone) modal_result_ = mrCancel;
+    if (modal_result_ == kModalRunning) modal_result_ = IDCANCEL;
   } else if (app.MainForm() == this) {
     app.Terminate();
   } else {
@@ -188,68 +190,85 @@ bool ReflectCommand(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  Application& app = Application::Get();
   switch (msg) {
     case WM_COMMAND:
-      if (ReflectCommand(wp, lp)) return 0;
-      // From the dialog manager: Escape, or Enter with the default button.
-      if (LOWORD(wp) == IDCANCEL && cancel_button_) {
-        cancel_button_->Click();
-      } else if (LOWORD(wp) == IDOK && default_button_) {
-        default_button_->Click();
-      }
+      OnCommand(wp, lp);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.get());
     case DM_GETDEFID:
-      if (default_button_ && default_button_->Enabled()) {
-        return MAKELRESULT(GetDlgCtrlID(default_button_->Handle()), DC_HASDEFID);
-      }
-      return 0;
+      return OnGetDefaultId();
     case WM_NEXTDLGCTL:
-      // A multi-line text box hands Tab to its parent as this message.
-      if (LOWORD(lp)) SetFocus(reinterpret_cast<HWND>(wp));
-      else SelectNextControl(wp != 0);
+      OnNextDialogControl(wp, lp);
       return 0;
     case WM_SYSCOMMAND:
-      if ((wp & 0xFFF0) == SC_CLOSE) {
-        Close();
-        return 0;
-      }
-      break;
+      if ((wp & 0xFFF0) != SC_CLOSE) break;
+      Close();
+      return 0;
     case WM_CLOSE:
       Close();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wp) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) last_focus_ = focus;
-      } else {
-        app.SetActiveForm(this);
-        if (last_focus_ && IsWindow(last_focus_) && IsWindowEnabled(last_focus_) && IsWindowVisible(last_focus_)) {
-          SetFocus(last_focus_);
-          return 0;
-        }
-      }
+      if (OnActivate(LOWORD(wp) != WA_INACTIVE)) return 0;
       break;
     case WM_SETCURSOR:
-      if (app.Busy()) {
-        SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        return TRUE;
-      }
+      if (OnSetCursor()) return TRUE;
       break;
     case WM_GETMINMAXINFO:
-      if (lock_size_) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        info->ptMinTrackSize = {window_size_.cx, window_size_.cy};
-        info->ptMaxTrackSize = {window_size_.cx, window_size_.cy};
-        return 0;
-      }
-      break;
+      if (!lock_size_) break;
+      OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lp));
+      return 0;
     default:
       break;
   }
   return DefWindowProcA(hwnd_, msg, wp, lp);
+}
+
+void Form::OnCommand(WPARAM wp, LPARAM lp) {
+  if (ReflectCommand(wp, lp)) return;
+  // From the dialog manager: Escape, or Enter with the default button.
+  if (LOWORD(wp) == IDCANCEL && cancel_button_) {
+    cancel_button_->Click();
+  } else if (LOWORD(wp) == IDOK && default_button_) {
+    default_button_->Click();
+  }
+}
+
+LRESULT Form::OnGetDefaultId() const {
+  if (!default_button_ || !default_button_->Enabled()) return 0;
+  return MAKELRESULT(GetDlgCtrlID(default_button_->Handle()), DC_HASDEFID);
+}
+
+void Form::OnNextDialogControl(WPARAM wp, LPARAM lp) {
+  // A multi-line text box hands Tab to its parent as this message.
+  if (LOWORD(lp)) SetFocus(reinterpret_cast<HWND>(wp));
+  else SelectNextControl(wp != 0);
+}
+
+// True when it has placed the focus itself.
+bool Form::OnActivate(bool activated) {
+  if (!activated) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd_, focus)) last_focus_ = focus;
+    return false;
+  }
+  Application::Get().SetActiveForm(this);
+  if (!last_focus_ || !IsWindow(last_focus_) || !IsWindowEnabled(last_focus_) || !IsWindowVisible(last_focus_)) {
+    return false;
+  }
+  SetFocus(last_focus_);
+  return true;
+}
+
+bool Form::OnSetCursor() const {
+  if (!Application::Get().Busy()) return false;
+  SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  return true;
+}
+
+void Form::OnGetMinMaxInfo(MINMAXINFO& info) const {
+  info.ptMinTrackSize = {window_size_.cx, window_size_.cy};
+  info.ptMaxTrackSize = {window_size_.cx, window_size_.cy};
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

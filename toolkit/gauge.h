@@ -13,9 +13,10 @@ class Gauge : public Control {
   void SetProgress(int value);
   int Percent() const { return scale_.Percent(progress_); }
 
+ protected:
+  void Paint(HDC dc) override;
+
  private:
-  void Paint(HDC dc);
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   GaugeScale scale_;
   int progress_ = 0;
 };

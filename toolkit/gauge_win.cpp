@@ -3,7 +3,7 @@
 #include <string>
 
 Gauge::Gauge(const ControlArgs& args) {
-  RegisterControlClass("OrxGauge", WindowProc, nullptr);
+  RegisterOwnClass("OrxGauge", nullptr);
   ControlArgs with_text = args;
   with_text.text = "0%";
   Make("OrxGauge", 0, 0, with_text);
@@ -54,12 +54,4 @@ void Gauge::Paint(HDC target) {
   BitBlt(dc.get(), 0, 0, w, h, text_dc.get(), 0, 0, SRCINVERT);
 
   BitBlt(target, 0, 0, w, h, dc.get(), 0, 0, SRCCOPY);
-}
-
-LRESULT CALLBACK Gauge::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = static_cast<Gauge*>(FromHandle(hwnd));
-  LRESULT result = 0;
-  if (HandleFontMessage(hwnd, msg, wp, result)) return result;
-  if (self && HandlePaintMessage(hwnd, msg, wp, [self](HDC dc) { self->Paint(dc); }, result)) return result;
-  return DefWindowProcA(hwnd, msg, wp, lp);
 }

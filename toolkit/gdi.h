@@ -1,4 +1,4 @@
-// Guard objects for GDI handles and the fonts the toolkit uses.
+// Guard objects for GDI and icon handles, and the fonts the toolkit uses.
 #pragma once
 
 #include <windows.h>
@@ -6,14 +6,15 @@
 #include <string>
 #include <utility>
 
-template <class Handle>
-class GdiObject {
+// Frees a handle of the kind it holds, once, on destruction.
+template <class Handle, class Free>
+class OwnedHandle {
  public:
-  GdiObject() = default;
-  explicit GdiObject(Handle h) : h_(h) {}
-  ~GdiObject() { Reset(); }
-  GdiObject(GdiObject&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& o) noexcept {
+  OwnedHandle() = default;
+  explicit OwnedHandle(Handle h) : h_(h) {}
+  ~OwnedHandle() { Reset(); }
+  OwnedHandle(OwnedHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  OwnedHandle& operator=(OwnedHandle&& o) noexcept {
     if (this != &o) {
       Reset();
       h_ = std::exchange(o.h_, nullptr);
@@ -21,8 +22,9 @@ class GdiObject {
     return *this;
   }
   Handle get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
   void Reset(Handle h = nullptr) {
-    if (h_) DeleteObject(h_);
+    if (h_) Free{}(h_);
     h_ = h;
   }
 
@@ -30,8 +32,18 @@ class GdiObject {
   Handle h_ = nullptr;
 };
 
-using FontHandle = GdiObject<HFONT>;
-using BitmapHandle = GdiObject<HBITMAP>;
+struct DeleteGdiObject {
+  void operator()(HGDIOBJ h) const { DeleteObject(h); }
+};
+// Only for icons made or copied by us: the shared ones of LoadIcon are the system's.
+struct DestroyIconHandle {
+  void operator()(HICON h) const { DestroyIcon(h); }
+};
+
+using FontHandle = OwnedHandle<HFONT, DeleteGdiObject>;
+using BitmapHandle = OwnedHandle<HBITMAP, DeleteGdiObject>;
+using PenHandle = OwnedHandle<HPEN, DeleteGdiObject>;
+using IconHandle = OwnedHandle<HICON, DestroyIconHandle>;
 
 // Selects an object into a DC for one scope.
 class SelectGuard {

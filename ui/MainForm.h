@@ -6,14 +6,17 @@
 #include "toolkit/controls.h"
 #include "toolkit/form.h"
 #include "toolkit/gauge.h"
+#include "ui/main_archive_host.h"
 #include "ui/main_window_side.h"
 
 class TForm1 : public Form {
  public:
   TForm1();
 
-  // What the core reaches through; made first, the archive component needs it.
+  // What the core and the archive component reach the window through; made
+  // first, the component needs its host.
   MainWindowSide Side{*this};
+  MainArchiveHost Host;
 
   Button Button1;
   Panel Panel1;

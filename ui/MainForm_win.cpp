@@ -41,7 +41,7 @@ TForm1::TForm1()
       Label2(LabelArgs{.control = ChildAt(Panel1.Handle(), {56, 16, 81, 13}, texts::Status), .bold = true}),
       Button2(ButtonArgs{.control = ChildAt(Handle(), {200, 112, 75, 25}, texts::Cancel)}),
       Image23(PictureArgs{.control = ChildAt(Panel1.Handle(), {16, 16, 33, 33})}),
-      ZipMaster1(Side),
+      ZipMaster1(Host),
       Memo1(TextBoxArgs{.control = {.parent = Handle(),
                                     .bounds = {8, 112, 177, 25},
                                     .text = std::string(InstallerProfile::DescriptionText) + "\r\n",

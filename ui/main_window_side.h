@@ -11,10 +11,6 @@ class MainWindowSide : public WindowSide {
   explicit MainWindowSide(TForm1& form) : form_(form) {}
 
   void ShowMessage(const std::string& text) override;
-  std::optional<std::string> AskPassword(const std::string& prompt) override;
-  void ProcessMessages() override;
-  void SetBusyCursor(bool busy) override;
-  void* OwnerWindow() override;
   ModalAnswer Confirm(const std::string& question) override;
   void SetStatus(const std::string& text) override;
   void DisableInstall() override;

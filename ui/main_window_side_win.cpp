@@ -1,24 +1,15 @@
 #include "ui/main_window_side.h"
 
-#include "toolkit/application.h"
 #include "toolkit/dialogs.h"
 #include "ui/MainForm.h"
 
 void MainWindowSide::ShowMessage(const std::string& text) { ShowMessageBox(text); }
 
-std::optional<std::string> MainWindowSide::AskPassword(const std::string& prompt) { return ::AskPassword(prompt); }
-
-void MainWindowSide::ProcessMessages() { Application::Get().ProcessMessages(); }
-
-void MainWindowSide::SetBusyCursor(bool busy) { Application::Get().SetBusy(busy); }
-
-void* MainWindowSide::OwnerWindow() { return Application::Get().Handle(); }
-
 ModalAnswer MainWindowSide::Confirm(const std::string& question) {
   switch (ShowConfirmation(question)) {
-    case ConfirmAnswer::Yes:
+    case IDYES:
       return ModalAnswer::Yes;
-    case ConfirmAnswer::No:
+    case IDNO:
       return ModalAnswer::No;
     default:
       return ModalAnswer::Cancel;

@@ -1,5 +1,8 @@
 // A window side that records what the core shows and asks, for the native
-// and the cross-compiled unit tests. Answers come from queues set up by the test.
+// and the cross-compiled unit tests. Answers come from queues set up by the
+// test. It is the archive component's host too, as the main window is, so
+// the component's reports fall into the same list in the order the user
+// would see them.
 #pragma once
 
 #include <algorithm>
@@ -8,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_host.h"
 #include "install/window_side.h"
 
-class RecordingWindowSide : public WindowSide {
+class RecordingWindowSide : public WindowSide, public ArchiveHost {
  public:
   // Everything the user would see, in order: "message: ...", "confirm: ...",
   // "status: ...", "disable install", "enable cancel", "password: ...".
