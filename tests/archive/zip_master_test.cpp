@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/archive/aircraft_folder.h"
+#include "tests/support/aircraft_folder.h"
 #include "tests/support/recording_window_side.h"
 
 namespace {

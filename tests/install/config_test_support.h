@@ -1,68 +1,30 @@
-// Helpers of the configuration file tests: a scratch folder that is the
-// current directory while a case runs, and whole-file reads and writes.
+// Helpers of the configuration file tests: the fixtures and the backends,
+// beside the shared scratch folder and whole-file reads and writes.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "install/config_access.h"
+#include "tests/support/build_path.h"
+#include "tests/support/scratch_folder.h"
 
 namespace config_test {
 
 namespace fs = std::filesystem;
 
-// A fresh empty folder, made the current directory until the end of the scope.
-class ScratchFolder {
- public:
-  ScratchFolder() : previous_(fs::current_path()) {
-    static std::atomic<int> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = fs::temp_directory_path() /
-            ("orx-config-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
+using test_support::ReadBytes;
+using test_support::ScratchFolder;
+using test_support::WriteBytes;
 
- private:
-  fs::path previous_;
-  fs::path path_;
-};
-
-inline std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << file;
-}
-
-// A file of tests/install/fixtures/config, found from this source's own path
-// (under Wine the build machine's root is drive Z:).
+// A file of tests/install/fixtures/config, found from this source's own path.
 inline std::string Fixture(const std::string& name) {
-  std::string dir = fs::path(__FILE__).parent_path().string();
-#ifdef _WIN32
-  if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
-#endif
-  const std::string bytes = ReadBytes(fs::path(dir) / "fixtures" / "config" / name);
+  const fs::path dir = BuildPath(fs::path(__FILE__).parent_path().string());
+  const std::string bytes = ReadBytes(dir / "fixtures" / "config" / name);
   EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
   return bytes;
 }

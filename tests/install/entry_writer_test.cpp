@@ -253,7 +253,8 @@ TEST(EntryWriter, AReadOnlyFileIsLeftAsItWas) {
       }
     }
     EXPECT_EQ(ReadBytes(folder.path() / "Aircraft.cfg"), kAircraftCfg);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "texture.3"));
+    // Nothing beside it: no texture folder, no temporary file of a write begun.
+    EXPECT_EQ(test_support::FolderNames(folder.path()), std::vector<std::string>{"Aircraft.cfg"});
     EXPECT_EQ(run.ui.progress, 0);
     EXPECT_EQ(run.ui.status, "Installing components...");
     EXPECT_FALSE(run.ui.install_enabled);

@@ -10,7 +10,7 @@
 
 #include "install/entry_writer.h"
 #include "install/target_check.h"
-#include "tests/archive/aircraft_folder.h"
+#include "tests/support/aircraft_folder.h"
 #include "tests/support/recording_window_side.h"
 
 #ifndef ORX_REAL_ENGINE
@@ -54,7 +54,6 @@ struct Case {
   const char* name;
   const char* archive;  // fixture copied in as the livery's archive; null: none
   const char* engine;   // library copied in as UNZDLL.DLL; null: none
-  int overwrite;
   std::function<void(const AircraftFolder&)> before;
   Strings messages;
   const char* status;
@@ -77,8 +76,9 @@ void ExpectFiles(const Files& actual, const Files& expected) {
   }
 }
 
-void RunCase(const Case& c) {
-  SCOPED_TRACE(c.name);
+// One install into a fresh folder with OverwriteExisting as given.
+void RunCase(const Case& c, int overwrite) {
+  SCOPED_TRACE(std::string(c.name) + (overwrite ? ", as an overwrite" : ", as a new install"));
   AircraftFolder folder;
   folder.DataFolder(c.archive ? Archive(c.archive) : fs::path(), c.engine ? BuildPath(c.engine) : fs::path());
   if (c.before) c.before(folder);
@@ -87,7 +87,7 @@ void RunCase(const Case& c) {
   ui.progress = 36;  // where the entry writer leaves the gauge
   InstallState state;
   state.VariationIndex = 1;
-  state.OverwriteExisting = c.overwrite;
+  state.OverwriteExisting = overwrite;
   state.TextureDir = ".\\texture.1";
   {
     TZipMaster zip(ui);
@@ -108,6 +108,13 @@ void RunCase(const Case& c) {
   ExpectFiles(main, c.main_folder);
 }
 
+// The step does the same whether or not the user chose to overwrite: a
+// missing texture folder is made, one that is there is used as it is, and
+// the textures go there or nowhere.
+void RunCase(const Case& c) {
+  for (int overwrite : {0, 1}) RunCase(c, overwrite);
+}
+
 void MakeTextureFolder(const AircraftFolder& f, const Files& files) {
   fs::create_directory(f / "texture.1");
   for (const auto& [name, content] : files) WriteBytes(f / ("texture.1/" + name), content);
@@ -115,19 +122,19 @@ void MakeTextureFolder(const AircraftFolder& f, const Files& files) {
 
 TEST(ExtractionStep, InstallsFromTheRealArchive) {
   const Case cases[] = {
-      {"first install", "textures.zip", ORX_REAL_ENGINE, 0, nullptr,
+      {"no texture folder yet, or the earlier one deleted by hand", "textures.zip", ORX_REAL_ENGINE, nullptr,
        {kFinished + "3"}, "Install finished --> Files extracted: 3", Any(kTextureNames), {}},
-      {"overwrite into the earlier folder", "textures.zip", ORX_REAL_ENGINE, 1,
+      {"into the earlier folder, whose other files stay", "textures.zip", ORX_REAL_ENGINE,
        [](const AircraftFolder& f) { MakeTextureFolder(f, {{"orvex_t.bmp", "old"}, {"mine.bmp", "keep"}}); },
        {kFinished + "3"}, "Install finished --> Files extracted: 3",
        {{"mine.bmp", "keep"}, {"orvex_t.bmp", "?"}, {"orvex_t_l.bmp", "?"}, {"texture.cfg", "?"}}, {}},
-      {"first install into a folder left over", "textures.zip", ORX_REAL_ENGINE, 0,
+      {"into a folder left over", "textures.zip", ORX_REAL_ENGINE,
        [](const AircraftFolder& f) { MakeTextureFolder(f, {{"texture.cfg", "old"}}); },
        {kFinished + "3"}, "Install finished --> Files extracted: 3", Any(kTextureNames), {}},
-      {"sub-folder entries land under their bare names", "nested.zip", ORX_REAL_ENGINE, 0, nullptr,
+      {"sub-folder entries land under their bare names", "nested.zip", ORX_REAL_ENGINE, nullptr,
        {kFinished + "3"}, "Install finished --> Files extracted: 3",
        {{"a.bmp", "a from other"}, {"b.bmp", "b from sub/deep"}}, {}},
-      {"a damaged entry replaces nothing", "damaged_entry.zip", ORX_REAL_ENGINE, 1,
+      {"a damaged entry replaces nothing", "damaged_entry.zip", ORX_REAL_ENGINE,
        [](const AircraftFolder& f) { MakeTextureFolder(f, {{"orvex_t_l.bmp", "old lights"}}); },
        {"The file orvex_t_l.bmp of the archive " + kArchive +
             " could not be extracted: the CRC of the data does not match. Copy the archive's folder from the "
@@ -141,13 +148,7 @@ TEST(ExtractionStep, InstallsFromTheRealArchive) {
 
 TEST(ExtractionStep, TheTexturesGoIntoTheirFolderOrNowhere) {
   const Case cases[] = {
-      {"overwrite whose folder was deleted", "textures.zip", ORX_REAL_ENGINE, 1, nullptr,
-       {kFinished + "3"}, "Install finished --> Files extracted: 3", Any(kTextureNames), {}},
-      {"a file in the way of the folder", "textures.zip", ORX_REAL_ENGINE, 0,
-       [](const AircraftFolder& f) { WriteBytes(f / "texture.1", "in the way"); },
-       {"Error: Cant create Folder : .\\texture.1 !!!"}, "Error-Cant create Folder: .\\texture.1 !", {},
-       {{"texture.1", "in the way"}}},
-      {"a file in the way on an overwrite", "textures.zip", ORX_REAL_ENGINE, 1,
+      {"a file in the way of the folder", "textures.zip", ORX_REAL_ENGINE,
        [](const AircraftFolder& f) { WriteBytes(f / "texture.1", "in the way"); },
        {"Error: Cant create Folder : .\\texture.1 !!!"}, "Error-Cant create Folder: .\\texture.1 !", {},
        {{"texture.1", "in the way"}}},
@@ -157,30 +158,30 @@ TEST(ExtractionStep, TheTexturesGoIntoTheirFolderOrNowhere) {
 
 TEST(ExtractionStep, ReportsEachProblemInTurnAndStillFinishes) {
   const Case cases[] = {
-      {"archive of folder entries only", "folders_only.zip", ORX_REAL_ENGINE, 0, nullptr,
+      {"archive of folder entries only", "folders_only.zip", ORX_REAL_ENGINE, nullptr,
        {kNoFiles, kFinished + "0"}, "Install finished --> Files extracted: 0", {}, {}},
-      {"archive missing", nullptr, ORX_REAL_ENGINE, 0, nullptr,
+      {"archive missing", nullptr, ORX_REAL_ENGINE, nullptr,
        {kNoFiles, "The archive " + kArchive + " does not exist.", kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
-      {"archive damaged", "not_zip.zip", ORX_REAL_ENGINE, 0, nullptr,
+      {"archive damaged", "not_zip.zip", ORX_REAL_ENGINE, nullptr,
        {kArchive + " is not a ZIP archive: it has no end of central directory record.", kNoFiles, kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
-      {"engine missing", "textures.zip", nullptr, 0, nullptr,
+      {"engine missing", "textures.zip", nullptr, nullptr,
        {kNotFound, kNotFound, kFinished + "0"}, "Install finished --> Files extracted: 0", {}, {}},
-      {"engine lacks UnzDllExec", "textures.zip", ORX_FAKE_ENGINE_NO_EXEC, 0, nullptr,
+      {"engine lacks UnzDllExec", "textures.zip", ORX_FAKE_ENGINE_NO_EXEC, nullptr,
        {"The extraction engine " + kEngine + " has no entry point UnzDllExec.",
         "The extraction from the archive " + kArchive + " failed.", kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
-      {"engine lacks GetUnzDllVersion", "textures.zip", ORX_FAKE_ENGINE_NO_VERSION, 0, nullptr,
+      {"engine lacks GetUnzDllVersion", "textures.zip", ORX_FAKE_ENGINE_NO_VERSION, nullptr,
        {"The extraction engine " + kEngine + " has no entry point GetUnzDllVersion.",
         "The extraction engine " + kEngine + " cannot tell its version. Nothing was extracted.", kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
-      {"engine of an unknown version", "textures.zip", ORX_FAKE_ENGINE_UNKNOWN_VERSION, 0, nullptr,
+      {"engine of an unknown version", "textures.zip", ORX_FAKE_ENGINE_UNKNOWN_VERSION, nullptr,
        {"The extraction engine " + kEngine +
             " has version 250, which this program does not know. Nothing was extracted.",
         kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
-      {"archive and engine missing", nullptr, nullptr, 0, nullptr,
+      {"archive and engine missing", nullptr, nullptr, nullptr,
        {kNotFound, kNoFiles, "The archive " + kArchive + " does not exist.", kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
   };

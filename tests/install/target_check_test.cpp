@@ -43,45 +43,78 @@ Outcome RunCheck(const config_test::Backend& backend, Data data, Config config, 
   return {ui.events, state.VariationIndex, state.OverwriteExisting};
 }
 
-std::vector<std::string> FailureEvents(const std::string& message, std::string_view status) {
-  return {"message: " + message, "status: " + std::string(status), "disable install"};
+// What the user sees, each text as it is shown: a failure's message box,
+// its status line, then Install disabled.
+using Events = std::vector<std::string>;
+Events Failure(const std::string& message, const std::string& status) {
+  return {"message: " + message, "status: " + status, "disable install"};
 }
+const Events kNoDataFolder =
+    Failure("Error: Cant find Folder : ...\\orx-qal-data !!!", "Error-Cant find Folder: ...\\orx-qal-data !");
+const Events kNoConfigFile = Failure("Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!");
+const Events kQuestion{"confirm: This variation is already installed (Quell Air Lines)! Overwrite it?"};
+const Events kNothing{};
 
-struct FailureCase {
+struct Case {
   const char* name;
   Data data;
   Config config;
   const char* fixture;
-  std::vector<std::string> events;
+  std::deque<ModalAnswer> answers;
+  Events events;
+  int32_t variation_index;
+  int overwrite_existing;
 };
 
-TEST(TargetCheck, FailuresInOrderOfPrecedence) {
-  const auto no_data = FailureEvents(std::string(texts::NoDataFolder.message), texts::NoDataFolder.status);
-  const auto no_config = FailureEvents(std::string(texts::NoConfigFile.message), texts::NoConfigFile.status);
-  auto wrong_type = [](const char* found) {
-    return FailureEvents(texts::WrongTypeMessage(found), texts::WrongTypeStatus);
-  };
-  const std::vector<FailureCase> cases{
-      {"no data folder, no configuration file", Data::None, Config::None, "", no_data},
-      {"no data folder beside a good file", Data::None, Config::Fixture, "scan_no_fltsim1.cfg", no_data},
-      {"data folder is a file", Data::File, Config::Fixture, "scan_no_fltsim1.cfg", no_data},
-      {"no configuration file", Data::Folder, Config::None, "", no_config},
-      {"configuration file is a folder", Data::Folder, Config::Folder, "", no_config},
-      {"no [fltsim.0]", Data::Folder, Config::Fixture, "type_no_reference_section.cfg", wrong_type("")},
-      {"no sim key", Data::Folder, Config::Fixture, "type_no_sim_key.cfg", wrong_type("")},
-      {"type in other case", Data::Folder, Config::Fixture, "type_other_case.cfg", wrong_type("orvex")},
-      {"type one character longer", Data::Folder, Config::Fixture, "type_one_more_character.cfg",
-       wrong_type("Orvexx")},
-      {"UTF-8 byte-order mark", Data::Folder, Config::Fixture, "type_utf8_mark.cfg",
-       FailureEvents(std::string(texts::Utf8MarkedConfigFile.message), texts::Utf8MarkedConfigFile.status)},
+// The failures in their order of precedence, then the slot selection scan.
+TEST(TargetCheck, WhatTheUserSeesAndWhatIsChosen) {
+  using A = ModalAnswer;
+  const Data D = Data::Folder;
+  const Config F = Config::Fixture;
+  const std::vector<Case> cases{
+      {"no data folder, no configuration file", Data::None, Config::None, "", {}, kNoDataFolder, 0, 0},
+      {"no data folder beside a good file", Data::None, F, "scan_no_fltsim1.cfg", {}, kNoDataFolder, 0, 0},
+      {"data folder is a file", Data::File, F, "scan_no_fltsim1.cfg", {}, kNoDataFolder, 0, 0},
+      {"no configuration file", D, Config::None, "", {}, kNoConfigFile, 0, 0},
+      {"configuration file is a folder", D, Config::Folder, "", {}, kNoConfigFile, 0, 0},
+      {"no [fltsim.0]", D, F, "type_no_reference_section.cfg", {},
+       Failure("Error: Wrong Aircraft.cfg file (need \"Orvex\" but found \"\" !)", "Error-Wrong Aircraft.cfg file !!!"),
+       0, 0},
+      {"no sim key", D, F, "type_no_sim_key.cfg", {},
+       Failure("Error: Wrong Aircraft.cfg file (need \"Orvex\" but found \"\" !)", "Error-Wrong Aircraft.cfg file !!!"),
+       0, 0},
+      {"type in other case", D, F, "type_other_case.cfg", {},
+       Failure("Error: Wrong Aircraft.cfg file (need \"Orvex\" but found \"orvex\" !)",
+               "Error-Wrong Aircraft.cfg file !!!"),
+       0, 0},
+      {"type one character longer", D, F, "type_one_more_character.cfg", {},
+       Failure("Error: Wrong Aircraft.cfg file (need \"Orvex\" but found \"Orvexx\" !)",
+               "Error-Wrong Aircraft.cfg file !!!"),
+       0, 0},
+      {"UTF-8 byte-order mark", D, F, "type_utf8_mark.cfg", {},
+       Failure("Error: Aircraft.cfg starts with a UTF-8 byte-order mark, which Windows cannot read !!!\n"
+               "Save it as ANSI text (without the mark) and start the installer again.",
+               "Error-Aircraft.cfg is saved as UTF-8 !"),
+       0, 0},
+      {"no fltsim.1", D, F, "scan_no_fltsim1.cfg", {}, kNothing, 1, 0},
+      {"three without the variation", D, F, "scan_three_without.cfg", {}, kNothing, 4, 0},
+      {"variation in 2, Yes", D, F, "scan_variation_in_2.cfg", {A::Yes}, kQuestion, 2, 1},
+      {"variation in 2, No", D, F, "scan_variation_in_2.cfg", {A::No}, kQuestion, 4, 0},
+      {"variation in 2, Cancel", D, F, "scan_variation_in_2.cfg", {A::Cancel}, kQuestion, 4, 0},
+      {"variation twice, Yes takes the last", D, F, "scan_variation_twice.cfg", {A::Yes}, kQuestion, 3, 1},
+      {"variation behind a gap", D, F, "scan_gap_before_variation.cfg", {}, kNothing, 3, 0},
+      {"header without keys", D, F, "scan_header_without_keys.cfg", {}, kNothing, 2, 0},
+      {"variation in other case", D, F, "scan_variation_other_case.cfg", {}, kNothing, 4, 0},
+      {"variation only in fltsim.0", D, F, "scan_variation_only_in_0.cfg", {}, kNothing, 1, 0},
+      {"sections in other case", D, F, "scan_sections_other_case.cfg", {A::Yes}, kQuestion, 2, 1},
   };
   for (const auto& backend : Backends()) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(backend.name) + ": " + c.name);
-      const Outcome out = RunCheck(backend, c.data, c.config, c.fixture);
+      const Outcome out = RunCheck(backend, c.data, c.config, c.fixture, c.answers);
       EXPECT_EQ(out.events, c.events);
-      EXPECT_EQ(out.variation_index, 0);
-      EXPECT_EQ(out.overwrite_existing, 0);
+      EXPECT_EQ(out.variation_index, c.variation_index);
+      EXPECT_EQ(out.overwrite_existing, c.overwrite_existing);
     }
   }
 }
@@ -90,41 +123,6 @@ TEST(TargetCheck, WrongTypeMessageQuotesWhatWasFound) {
   EXPECT_EQ(texts::WrongTypeMessage(""), "Error: Wrong Aircraft.cfg file (need \"Orvex\" but found \"\" !)");
   EXPECT_EQ(texts::WrongTypeMessage("orvex"),
             "Error: Wrong Aircraft.cfg file (need \"Orvex\" but found \"orvex\" !)");
-}
-
-struct ScanCase {
-  const char* fixture;
-  std::deque<ModalAnswer> answers;
-  bool asked;
-  int32_t variation_index;
-  int overwrite_existing;
-};
-
-TEST(TargetCheck, SlotSelectionScan) {
-  using A = ModalAnswer;
-  const std::vector<ScanCase> cases{
-      {"scan_no_fltsim1.cfg", {}, false, 1, 0},
-      {"scan_three_without.cfg", {}, false, 4, 0},
-      {"scan_variation_in_2.cfg", {A::Yes}, true, 2, 1},
-      {"scan_variation_in_2.cfg", {A::No}, true, 4, 0},
-      {"scan_variation_in_2.cfg", {A::Cancel}, true, 4, 0},
-      {"scan_variation_twice.cfg", {A::Yes}, true, 3, 1},
-      {"scan_gap_before_variation.cfg", {}, false, 3, 0},
-      {"scan_header_without_keys.cfg", {}, false, 2, 0},
-      {"scan_variation_other_case.cfg", {}, false, 4, 0},
-      {"scan_variation_only_in_0.cfg", {}, false, 1, 0},
-      {"scan_sections_other_case.cfg", {A::Yes}, true, 2, 1},
-  };
-  const std::vector<std::string> question{"confirm: " + std::string(texts::OverwriteQuestion)};
-  for (const auto& backend : Backends()) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(backend.name) + ": " + c.fixture);
-      const Outcome out = RunCheck(backend, Data::Folder, Config::Fixture, c.fixture, c.answers);
-      EXPECT_EQ(out.events, c.asked ? question : std::vector<std::string>{});
-      EXPECT_EQ(out.variation_index, c.variation_index);
-      EXPECT_EQ(out.overwrite_existing, c.overwrite_existing);
-    }
-  }
 }
 
 TEST(TargetCheck, NeverWritesTheFile) {
@@ -139,7 +137,8 @@ TEST(TargetCheck, NeverWritesTheFile) {
     InstallState state;
     TargetCheck(ui, backend.open, state);
     EXPECT_EQ(config_test::ReadBytes("Aircraft.cfg"), original);
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);  // no temporary file left
+    // No temporary file left beside it.
+    EXPECT_EQ(test_support::FolderNames("."), (std::vector<std::string>{"Aircraft.cfg", "orx-qal-data"}));
   }
 }
 

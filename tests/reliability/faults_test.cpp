@@ -17,20 +17,14 @@
 #include "install/extraction_step.h"
 #include "tests/install/config_test_support.h"
 #include "tests/reliability/zip_builder.h"
+#include "tests/support/build_path.h"
 #include "tests/support/recording_window_side.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-const char* const kDrive = "Z:";  // the POSIX root under Wine
-#else
-const char* const kDrive = "";
-#endif
-
-fs::path HostPath(const std::string& posix) { return fs::path(kDrive + posix).make_preferred(); }
-fs::path RealEngine() { return HostPath(ORX_REAL_ENGINE); }
+fs::path RealEngine() { return BuildPath(ORX_REAL_ENGINE); }
 
 // Relative path -> content (a digest for large files, so a failure stays
 // readable); folders end in '/'.
@@ -281,10 +275,10 @@ TEST(Leftovers, TheNextKeyWrittenDeletesTheCopiesOfAKilledRunAndNothingElse) {
 // root, not of the mount); without root there is none and the test skips.
 TEST(FullDisk, AFileThatDoesNotFitIsReportedAndLeavesNothingUnderItsName) {
   const char* mount = std::getenv("ORX_SMALL_DISK");
-  if (!mount || !fs::exists(HostPath(mount) / "small-disk")) {
+  if (!mount || !fs::exists(BuildPath(mount) / "small-disk")) {
     GTEST_SKIP() << "no small disk mounted (tools/reliability-small-disk needs root)";
   }
-  const fs::path disk = HostPath(mount);
+  const fs::path disk = BuildPath(mount);
   const fs::path aircraft = disk / "aircraft";
   fs::remove_all(aircraft);
   fs::create_directories(aircraft / "texture.1");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/build_path.h"
 #include "ui/process_safety.h"
 
 namespace fs = std::filesystem;
@@ -48,12 +49,11 @@ class PlantedLibrary : public testing::Test {
     std::error_code ignored;
     for (const fs::path& f : {root_ / "cwd", root_ / "on-path", ProgramFolder()}) fs::remove(f / kName, ignored);
     fs::remove(marker_, ignored);
-    fs::copy_file(HostPath(ORX_PLANTED_LIBRARY), folder / kName);
+    fs::copy_file(BuildPath(ORX_PLANTED_LIBRARY), folder / kName);
     HMODULE module = LoadLibraryA(kName);
     if (module) FreeLibrary(module);
     return module != nullptr || fs::exists(marker_);
   }
-  static fs::path HostPath(const std::string& posix) { return fs::path("Z:" + posix).make_preferred(); }
 
   fs::path root_, previous_, marker_;
 };

@@ -9,22 +9,13 @@
 #include <map>
 #include <string>
 
-#include "tests/install/config_test_support.h"
+#include "tests/support/build_path.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
-// A path the build wrote down in POSIX form, as this program sees it: under
-// Wine the POSIX root is drive Z:.
-inline fs::path BuildPath(const std::string& posix_path) {
-#ifdef _WIN32
-  return fs::path("Z:" + posix_path).make_preferred();
-#else
-  return fs::path(posix_path);
-#endif
-}
-
-using config_test::ReadBytes;
-using config_test::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 class AircraftFolder {
  public:
@@ -55,5 +46,5 @@ class AircraftFolder {
   }
 
  private:
-  config_test::ScratchFolder scratch_;
+  test_support::ScratchFolder scratch_;
 };
