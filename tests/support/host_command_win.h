@@ -9,19 +9,15 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/build_path.h"
+
 namespace host_command {
 
 // Generous: only a hang runs into it, not a loaded two-core machine.
 constexpr ULONGLONG kHangLimitMs = 5 * 60 * 1000;
 
 // "/a/b" as Wine's drive Z: (the host's root) names it.
-inline std::string OnDriveZ(const std::string& unix_path) {
-  std::string out = "Z:" + unix_path;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
-}
+inline std::string OnDriveZ(const std::string& unix_path) { return BuildPath(unix_path).string(); }
 
 // Runs `command` (one shell command line; quote its arguments in single
 // quotes) and returns its exit status once it has ended, or -1 when it could
