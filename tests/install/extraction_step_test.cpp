@@ -181,6 +181,11 @@ TEST(ExtractionStep, ReportsEachProblemInTurnAndStillFinishes) {
             " has version 250, which this program does not know. Nothing was extracted.",
         kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
+      {"a library of another program as the engine", "textures.zip", ORX_FAKE_ENGINE_FOREIGN, nullptr,
+       {kEngine + " is not this program's extraction engine: it does not answer as the engine does. Nothing was "
+                  "extracted.",
+        kFinished + "0"},
+       "Install finished --> Files extracted: 0", {}, {}},
       {"archive and engine missing", nullptr, nullptr, nullptr,
        {kNotFound, kNoFiles, "The archive " + kArchive + " does not exist.", kFinished + "0"},
        "Install finished --> Files extracted: 0", {}, {}},
