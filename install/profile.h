@@ -1,38 +1,48 @@
-// The fixed values that identify this installer's livery, its aircraft and
-// the data it brings. Nothing of it is read from anywhere at run time.
-// Paths are relative to the current directory, the aircraft's main folder.
+// The values that identify this installer's livery, its aircraft and the
+// data it brings. They come from the livery's description, which the
+// program carries in its own file (OwnLivery); nothing is read from the
+// folder or the environment. Paths are relative to the current directory,
+// the aircraft's main folder.
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "install/livery_values.h"
+
+// The livery the program carries, read once. Its values are empty when the
+// program carries none, or a damaged one; OwnLiveryErrors then says why.
+const LiveryValues& OwnLivery();
+const std::vector<std::string>& OwnLiveryErrors();
+// The author's own welcome text, or empty for the template's.
+const std::string& OwnWelcomeText();
 
 namespace InstallerProfile {
 
+// The values below are formed before main from OwnLivery; an initialiser
+// in a file that includes this header runs after them.
+inline const LiveryValues& Livery = OwnLivery();
+
 // Paths.
-inline constexpr std::string_view DataDir = ".\\orx-qal-data";
+inline const std::string DataDir = ".\\" + Livery.name + "-data";
 inline constexpr std::string_view ConfigFile = ".\\Aircraft.cfg";
-inline constexpr std::string_view ArchiveFile = ".\\orx-qal-data\\orx-qal_files.zip";
-inline constexpr std::string_view EngineDir = ".\\orx-qal-data\\";  // with its trailing backslash
+inline const std::string ArchiveFile = DataDir + "\\" + Livery.name + "_files.zip";
+inline const std::string EngineDir = DataDir + "\\";  // with its trailing backslash
 inline constexpr std::string_view TexturePrefix = ".\\texture.";
 
 // Identity in the aircraft configuration file.
 inline constexpr std::string_view ReferenceSection = "fltsim.0";
 inline constexpr std::string_view TypeKey = "sim";
-inline constexpr std::string_view AircraftType = "Orvex";
+inline const std::string& AircraftType = Livery.sim;
 inline constexpr std::string_view SectionPrefix = "fltsim.";
 inline constexpr std::string_view VariationKey = "ui_variation";
-inline constexpr std::string_view VariationName = "Quell Air Lines";
+inline const std::string& VariationName = Livery.variation;
 
 // One line; "\n" (backslash, n) separates the simulator's display lines and
 // each date's slash is escaped as "\/", the simulator's convention.
-inline constexpr std::string_view DescriptionText =
-    "Keswin Orvex 58 (ex C-58A Kestrel) Quell Air Lines, reg KR58106"
-    "\\nBuilt 1949-1958 as military freighters"
-    "\\nand rebuilt later for airline use."
-    "\\nFlown by Quell Air Lines 04\\/1961 until 11\\/1974."
-    "\\n"
-    "\\nReleased 12\\/2026"
-    "\\nModel version 1.0 ORX";
+inline const std::string DescriptionText = ::DescriptionText(Livery.description_lines);
 
 // Where an entry key's value comes from.
 enum class EntryValue {
@@ -49,23 +59,23 @@ struct EntryRow {
 };
 
 // The section fltsim.N, in the order of writing.
-inline constexpr std::array<EntryRow, 16> Entry{{
-    {"title", EntryValue::Fixed, "Keswin Orvex Quell Air Lines", 1},
+inline const std::array<EntryRow, 16> Entry{{
+    {"title", EntryValue::Fixed, Livery.title, 1},
     {"sim", EntryValue::Fixed, AircraftType, 1},
-    {"model", EntryValue::Fixed, "", 1},
-    {"panel", EntryValue::Fixed, "", 1},
-    {"sound", EntryValue::Fixed, "", 1},
+    {"model", EntryValue::Fixed, Livery.model, 1},
+    {"panel", EntryValue::Fixed, Livery.panel, 1},
+    {"sound", EntryValue::Fixed, Livery.sound, 1},
     {"texture", EntryValue::VariationIndex, "", 1},
-    {"kb_checklists", EntryValue::Fixed, "", 3},
-    {"kb_reference", EntryValue::Fixed, "", 3},
-    {"ui_manufacturer", EntryValue::Fixed, "Keswin", 3},
+    {"kb_checklists", EntryValue::Fixed, Livery.kb_checklists, 3},
+    {"kb_reference", EntryValue::Fixed, Livery.kb_reference, 3},
+    {"ui_manufacturer", EntryValue::Fixed, Livery.manufacturer, 3},
     {"ui_type", EntryValue::Fixed, AircraftType, 3},
     {"ui_variation", EntryValue::Fixed, VariationName, 3},
     {"description", EntryValue::Description, "", 3},
-    {"atc_heavy", EntryValue::Fixed, "0", 3},
-    {"atc_id", EntryValue::Fixed, "KR58106", 3},
-    {"atc_airline", EntryValue::Fixed, "QUELL", 3},
-    {"atc_flight_number", EntryValue::Fixed, "106", 3},
+    {"atc_heavy", EntryValue::Fixed, Livery.atc_heavy, 3},
+    {"atc_id", EntryValue::Fixed, Livery.atc_id, 3},
+    {"atc_airline", EntryValue::Fixed, Livery.atc_airline, 3},
+    {"atc_flight_number", EntryValue::Fixed, Livery.atc_flight_number, 3},
 }};
 
 }  // namespace InstallerProfile

@@ -14,8 +14,10 @@ struct Failure {
   std::string_view status;   // Label2
 };
 
-inline constexpr Failure NoDataFolder{"Error: Cant find Folder : ...\\orx-qal-data !!!",
-                                      "Error-Cant find Folder: ...\\orx-qal-data !"};
+// The data folder is shown as ...\NAME-data, the current folder's dot left out.
+inline const std::string NoDataFolderMessage = "Error: Cant find Folder : .." + InstallerProfile::DataDir.substr(1) + " !!!";
+inline const std::string NoDataFolderStatus = "Error-Cant find Folder: .." + InstallerProfile::DataDir.substr(1) + " !";
+inline const Failure NoDataFolder{NoDataFolderMessage, NoDataFolderStatus};
 inline constexpr Failure NoConfigFile{"Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!"};
 // The profile functions would read such a file as empty and end in the
 // wrong-type message, which blames the wrong thing.
@@ -42,8 +44,7 @@ inline std::string WrongTypeMessage(std::string_view found) {
          std::string(found) + "\" !)";
 }
 
-// Shown unchanged; the name in it is the variation's, held to the profile.
-inline constexpr std::string_view OverwriteQuestion = "This variation is already installed (Quell Air Lines)! Overwrite it?";
-static_assert(OverwriteQuestion.substr(37, 15) == InstallerProfile::VariationName);
+inline const std::string OverwriteQuestion =
+    "This variation is already installed (" + InstallerProfile::VariationName + ")! Overwrite it?";
 
 }  // namespace target_check_texts

@@ -16,7 +16,7 @@ work="${2:-$build/demo}"
 dist="$build/dist"
 
 missing=()
-[ -f "$dist/orx-qal-Install.exe" ] || missing+=("the program orx-qal-Install.exe (target orx-qal-Install)")
+[ -f "$dist/orx-qal-Install.exe" ] || missing+=("the program orx-qal-Install.exe (target dist)")
 [ -f "$dist/orx-qal-data/UNZDLL.DLL" ] || missing+=("the engine UNZDLL.DLL (target unzdll)")
 [ -f "$dist/orx-qal-data/orx-qal_files.zip" ] || missing+=("the texture archive orx-qal_files.zip (target dist)")
 if [ "${#missing[@]}" -gt 0 ]; then

@@ -21,7 +21,7 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMI
 
 FormArgs WindowArgs() {
   FormArgs args;
-  args.caption = texts::Caption;
+  args.caption = texts::Caption(InstallerProfile::Livery);
   args.client_width = 371;
   args.client_height = 147;
   args.style = kStyle;

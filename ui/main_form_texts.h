@@ -1,8 +1,12 @@
 // The texts of the main window.
 #pragma once
 
+#include <string>
+
+#include "install/livery_values.h"
+
 namespace MainFormTexts {
-inline constexpr char Caption[] = "orx-qal-Install v1.0";
+inline std::string Caption(const LiveryValues& livery) { return livery.name + "-Install v" + livery.version; }
 inline constexpr char Status[] = "Press install...";
 inline constexpr char Progress[] = "Progress:";
 inline constexpr char Cancel[] = "Cancel";

@@ -1,9 +1,9 @@
 #include "ui/welcm.h"
 
-#include <iterator>
 #include <string>
 
 #include "install/profile.h"
+#include "install/welcome_text.h"
 #include "toolkit/application.h"
 #include "ui/MainForm.h"
 #include "ui/welcome_texts.h"
@@ -15,7 +15,7 @@ namespace texts = WelcomeTexts;
 
 FormArgs WindowArgs() {
   FormArgs args;
-  args.caption = texts::Caption;
+  args.caption = WelcomeCaption(InstallerProfile::Livery);
   args.client_width = 473;
   args.client_height = 241;
   args.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
@@ -29,33 +29,13 @@ BitmapHandle LoadEmblem() {
       LoadImageA(Application::Get().Instance(), "EMBLEM", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
-// The text names the data folder and the configuration file as the user
-// sees them, without the leading dot and backslash; it must follow the profile.
-constexpr bool NamesInQuotes(const char* line, std::string_view path) {
-  const std::string_view name = path.substr(2);
-  const std::string_view text = line;
-  const size_t at = text.find(name);
-  return at != std::string_view::npos && at > 0 && text[at - 1] == '"' && at + name.size() < text.size() &&
-         text[at + name.size()] == '"';
-}
-static_assert(NamesInQuotes(texts::Lines[9], InstallerProfile::DataDir));
-static_assert(NamesInQuotes(texts::Lines[11], InstallerProfile::ConfigFile));
-
-std::string WelcomeText() {
-  std::string text;
-  for (size_t i = 0; i < std::size(texts::Lines); ++i) {
-    if (i > 0) text += "\r\n";
-    text += texts::Lines[i];
-  }
-  return text;
-}
 }  // namespace
 
 TForm2::TForm2()
     : Form(WindowArgs()),
       Image1(PictureArgs{.control = ChildAt(Handle(), {0, 0, 103, 84}), .auto_size = true}),
       Image2(PictureArgs{.control = ChildAt(Handle(), {120, 16, 32, 32}), .auto_size = true}),
-      Memo1(TextBoxArgs{.control = ChildAt(Handle(), {168, 0, 297, 193}, WelcomeText()),
+      Memo1(TextBoxArgs{.control = ChildAt(Handle(), {168, 0, 297, 193}, WelcomeText(InstallerProfile::Livery, OwnWelcomeText())),
                         .multi_line = true,
                         .read_only = true,
                         .border = false,

@@ -1,0 +1,142 @@
+#include "packer/livery_folder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "engine/name_rules.h"
+#include "packer/packer_texts.h"
+#include "packer/texture_headers.h"
+
+namespace fs = std::filesystem;
+namespace texts = packer_texts;
+
+namespace {
+
+constexpr uintmax_t kMaxTexture = 256u << 20;  // the packer holds a file in memory
+constexpr uintmax_t kMaxWelcome = 32u << 10;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Files that the system or an editor leaves in a folder: thumbnails caches,
+// folder settings, backups and swap files.
+bool IsJunk(const std::string& name) {
+  const std::string n = Lower(name);
+  if (n == "thumbs.db" || n == "ehthumbs.db" || n == "desktop.ini" || n == ".ds_store") return true;
+  if (n.rfind("._", 0) == 0 || n.rfind("~$", 0) == 0 || n.rfind(".~", 0) == 0) return true;
+  if (n.size() > 1 && n.front() == '#' && n.back() == '#') return true;
+  for (const char* suffix : {"~", ".bak", ".swp", ".swo", ".tmp"})
+    if (EndsWith(n, suffix)) return true;
+  return false;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+std::string NameOf(const fs::path& p) {
+  const auto u8 = p.filename().u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+void ReadTextures(const fs::path& folder, LiveryFolder& out) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    out.errors.emplace_back(texts::kNoTextureFolder);
+    return;
+  }
+  std::vector<fs::directory_entry> entries;
+  for (const auto& e : fs::directory_iterator(folder, ec)) entries.push_back(e);
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return NameOf(a) < NameOf(b); });
+  std::map<std::string, std::string> by_case;
+  for (const auto& e : entries) {
+    const std::string name = NameOf(e.path());
+    if (e.is_directory(ec)) {
+      out.errors.push_back(texts::SubFolder(name));
+      continue;
+    }
+    if (IsJunk(name)) {
+      out.notes.push_back(texts::LeftOut(name));
+      continue;
+    }
+    if (const std::string why = zipfmt::UnsafeNameReason(name); !why.empty()) {
+      out.errors.push_back(texts::BadName(name, why));
+      continue;
+    }
+    if (auto [it, fresh] = by_case.emplace(Lower(name), name); !fresh) {
+      out.errors.push_back(texts::SameNameAs(name, it->second));
+      continue;
+    }
+    const uintmax_t size = e.file_size(ec);
+    if (!ec && size > kMaxTexture) {
+      out.errors.push_back(texts::TooLarge(name));
+      continue;
+    }
+    const std::optional<std::string> bytes = ec ? std::nullopt : ReadFile(e.path());
+    if (!bytes) {
+      out.errors.push_back(texts::CannotRead("texture\\" + name));
+      continue;
+    }
+    if (bytes->empty()) {
+      out.errors.push_back(texts::EmptyFile(name));
+      continue;
+    }
+    if (const std::string why = TextureHeaderProblem(name, *bytes); !why.empty()) {
+      out.errors.push_back(texts::BadHeader(name, why));
+      continue;
+    }
+    out.textures.push_back({name, *bytes});
+  }
+  if (out.textures.empty() && out.errors.empty()) out.errors.emplace_back(texts::kNoTextures);
+}
+
+}  // namespace
+
+LiveryFolder ReadLiveryFolder(const fs::path& folder) {
+  LiveryFolder out;
+  std::error_code ec;
+  const std::string shown = fs::path(folder).make_preferred().string();
+  if (!fs::is_directory(folder, ec)) {
+    out.errors.push_back(texts::NotAFolder(shown));
+    return out;
+  }
+  const fs::path description = folder / std::string(kLiveryFileName);
+  if (!fs::is_regular_file(description, ec)) {
+    out.errors.push_back(texts::NoDescription(shown));
+  } else if (std::optional<std::string> text = ReadFile(description); !text) {
+    out.errors.push_back(texts::CannotRead(std::string(kLiveryFileName)));
+  } else {
+    LiveryRead read = ReadLiveryValues(*text);
+    out.description = std::move(*text);
+    out.values = std::move(read.values);
+    out.errors = std::move(read.errors);
+  }
+
+  const fs::path welcome = folder / "welcome.txt";
+  if (fs::exists(welcome, ec)) {
+    const std::optional<std::string> text =
+        fs::is_regular_file(welcome, ec) && fs::file_size(welcome, ec) <= kMaxWelcome ? ReadFile(welcome) : std::nullopt;
+    if (!text || text->find('\0') != std::string::npos)
+      out.errors.emplace_back(texts::kBadWelcome);
+    else if (text->empty())
+      out.errors.emplace_back(texts::kEmptyWelcome);
+    else
+      out.welcome = *text;
+  }
+  ReadTextures(folder / "texture", out);
+  return out;
+}

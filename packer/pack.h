@@ -1,0 +1,19 @@
+// One pack: the author's folder checked, then the package laid out in the
+// output folder: NAME-Install.exe, NAME-data\ (the texture archive and the
+// engine) and the same as NAME-Install-VERSION.zip.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+// The kit's files that go into every package.
+struct KitFiles {
+  std::filesystem::path installer;  // the installer without a livery
+  std::filesystem::path engine;     // UNZDLL.DLL
+};
+
+// Says what it does on `report`; returns the process's exit code: 0 when
+// the package is made, 1 when the folder has problems (nothing is made),
+// 2 when the kit or the output folder fails.
+int Pack(const std::filesystem::path& livery, const std::filesystem::path& out, const KitFiles& kit,
+         std::ostream& report);

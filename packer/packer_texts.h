@@ -1,0 +1,56 @@
+// What the packer says: the checks of the author's folder, the notes of
+// files left out, and the outcome.
+#pragma once
+
+#include <string>
+
+namespace packer_texts {
+
+inline constexpr char kUsage[] =
+    "usage: orx-pack.exe LIVERY_FOLDER [OUT_FOLDER]\n"
+    "Makes the installer package of the livery in LIVERY_FOLDER (its livery.cfg and its folder texture)\n"
+    "in OUT_FOLDER, the current folder when none is given.";
+
+inline std::string NotAFolder(const std::string& folder) { return folder + ": there is no such folder"; }
+inline std::string NoDescription(const std::string& folder) {
+  return "livery.cfg: there is no such file in " + folder + "; the kit's sample livery shows one";
+}
+inline constexpr char kNoTextureFolder[] = "texture: there is no folder texture beside livery.cfg";
+inline constexpr char kNoTextures[] = "texture: the folder holds no texture files";
+inline std::string SubFolder(const std::string& name) {
+  return "texture\\" + name +
+         ": a sub-folder; the installer puts every file directly into texture.N, so move its files up or take it out";
+}
+inline std::string BadName(const std::string& name, const std::string& why) {
+  return "texture\\" + name + ": the installer's engine refuses the name: " + why;
+}
+inline std::string EmptyFile(const std::string& name) { return "texture\\" + name + ": the file is empty (0 bytes)"; }
+inline std::string BadHeader(const std::string& name, const std::string& why) {
+  return "texture\\" + name + ": the file is damaged or cut short: " + why;
+}
+inline std::string TooLarge(const std::string& name) { return "texture\\" + name + ": the file is larger than 256 MB"; }
+inline std::string SameNameAs(const std::string& name, const std::string& other) {
+  return "texture\\" + name + ": the name differs from texture\\" + other + " only in case, and Windows keeps one of them";
+}
+inline constexpr char kEmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
+inline constexpr char kBadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
+inline std::string LeftOut(const std::string& name) {
+  return "note: texture\\" + name + " left out: a file of the system or of an editor, not of the livery";
+}
+inline std::string CannotRead(const std::string& name) { return name + ": the file cannot be read"; }
+
+inline std::string Refused(size_t problems) {
+  return "Nothing was made: " + std::to_string(problems) + (problems == 1 ? " problem" : " problems") +
+         " to mend in the livery's folder.";
+}
+inline std::string CannotWrite(const std::string& what, const std::string& why) {
+  return "Nothing was made: " + what + " could not be written: " + why;
+}
+inline std::string KitIncomplete(const std::string& file) {
+  return "The kit is incomplete: " + file + " is not beside orx-pack.exe; unpack the whole kit again";
+}
+inline std::string Made(const std::string& folder, const std::string& program, size_t textures) {
+  return "Made " + folder + "\\" + program + " with " + std::to_string(textures) + " texture files.";
+}
+
+}  // namespace packer_texts
