@@ -19,6 +19,9 @@ inline std::string Unknown(std::string_view section, std::string_view key) {
 inline std::string Empty(std::string_view section, std::string_view key) {
   return At(section, key) + "the value is empty";
 }
+inline std::string Stray(size_t line) {
+  return "livery.cfg, line " + std::to_string(line) + ": neither a [section], a key=value nor a ; comment";
+}
 inline constexpr std::string_view ControlCharacter =
     "holds a line break or another control character, which would end the line in Aircraft.cfg";
 inline constexpr std::string_view Bracket = "holds a '[' or ']', which would read as a section header in Aircraft.cfg";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "install/ini_text.h"
@@ -69,10 +70,9 @@ bool IsVersion(std::string_view v) {
 }
 
 // Why the value cannot go where its rule puts it, or "".
-std::string ValueProblem(std::string_view v, Rule rule, size_t limit) {
+std::string ValueProblem(std::string_view v, Rule rule) {
   if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
     return std::string(texts::ControlCharacter);
-  if (v.size() > limit) return texts::TooLong(limit);
   if (rule == Rule::Package) {
     const std::string problem = PackageNameProblem(v);
     return problem.empty() ? "" : "the package name \"" + std::string(v) + "\" " + problem;
@@ -130,14 +130,30 @@ LiveryRead ReadLiveryValues(std::string_view file_text) {
   };
 
   // Keys the file holds that no rule reads are most likely misspelt.
+  // The read cuts a value at the longest it returns, so a value too long
+  // to be read back is seen only in the line itself.
   std::set<std::pair<std::string, std::string>> present;
+  std::map<std::pair<std::string, std::string>, size_t> raw_length;
   std::string section;
+  size_t number = 0;
   for (const ini::Line& line : ini::ParseLines(file_text)) {
+    ++number;
     const std::string name(file_text.substr(line.name_begin, line.name_end - line.name_begin));
+    // A lone CR splits a value in two: its second half is such a line.
+    const std::string_view content = ini::Trim(file_text.substr(line.begin, line.content_end - line.begin));
+    if (line.kind == ini::Line::Other && !content.empty() && content[0] != ';')
+      read.errors.push_back(texts::Stray(number));
     if (line.kind == ini::Line::Section) section = ini::NameKey(name);
-    if (line.kind == ini::Line::Key) present.emplace(section, ini::NameKey(name));
+    if (line.kind == ini::Line::Key) {
+      present.emplace(section, ini::NameKey(name));
+      raw_length.emplace(std::pair(section, ini::NameKey(name)), line.value_end - line.value_begin);
+    }
   }
   auto take = [&](std::string_view s, std::string_view k) { present.erase({std::string(s), std::string(k)}); };
+  auto too_long = [&](std::string_view s, std::string_view k, size_t limit) {
+    const auto it = raw_length.find({std::string(s), ini::NameKey(k)});
+    return it != raw_length.end() && it->second > limit;
+  };
 
   for (const Key& key : kKeys) {
     take(key.section, key.key);
@@ -150,7 +166,8 @@ LiveryRead ReadLiveryValues(std::string_view file_text) {
       read.errors.push_back(texts::Empty(key.section, key.key));
       continue;
     }
-    const std::string problem = ValueProblem(*value, key.rule, ini::kMaxValue);
+    const std::string problem = too_long(key.section, key.key, ini::kMaxValue) ? texts::TooLong(ini::kMaxValue)
+                                                                              : ValueProblem(*value, key.rule);
     if (!problem.empty()) fail(key.section, key.key, problem);
     read.values.*key.member = *value;
   }
@@ -159,7 +176,8 @@ LiveryRead ReadLiveryValues(std::string_view file_text) {
     const std::optional<std::string> line = doc.Read(kDescription, LineKey(n));
     if (!line) break;
     take(kDescription, LineKey(n));
-    std::string problem = ValueProblem(*line, Rule::Text, kMaxDescription);
+    std::string problem = too_long(kDescription, LineKey(n), kMaxDescription) ? texts::TooLong(kMaxDescription)
+                                                                              : ValueProblem(*line, Rule::Text);
     if (problem.empty() && line->find('\\') != std::string::npos) problem = texts::Backslash;
     if (!problem.empty()) fail(kDescription, LineKey(n), problem);
     read.values.description_lines.push_back(*line);

@@ -91,6 +91,6 @@ int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit
     report << texts::CannotWrite(out.string(), e.what()) << "\n";
     return 2;
   }
-  report << texts::Made(out.string(), program, livery.textures.size()) << "\n";
+  report << texts::Made((out / program).make_preferred().string(), livery.textures.size()) << "\n";
   return 0;
 }

@@ -49,8 +49,8 @@ inline std::string CannotWrite(const std::string& what, const std::string& why) 
 inline std::string KitIncomplete(const std::string& file) {
   return "The kit is incomplete: " + file + " is not beside orx-pack.exe; unpack the whole kit again";
 }
-inline std::string Made(const std::string& folder, const std::string& program, size_t textures) {
-  return "Made " + folder + "\\" + program + " with " + std::to_string(textures) + " texture files.";
+inline std::string Made(const std::string& program, size_t textures) {
+  return "Made " + program + " and its data folder with " + std::to_string(textures) + " texture files.";
 }
 
 }  // namespace packer_texts

@@ -1,0 +1,119 @@
+// Installers the livery kit's packer makes: a second livery, packed from
+// tests/e2e/fixtures/northwind, installed from start to end; and the
+// installer without a livery, which refuses in one box. Their rows are
+// added to CTest one by one with the program each needs (CMakeLists.txt).
+#include <algorithm>
+#include <vector>
+
+#include "driver/driver.h"
+
+namespace {
+
+std::string BoxText(HWND box) {
+  for (HWND child : Driver::Descendants(box)) {
+    if (Driver::ClassOf(child) == "Static" && !Driver::Text(child).empty()) return Driver::Text(child);
+  }
+  return {};
+}
+
+// The key=value lines of one section of an INI text, in their order.
+std::vector<std::string> SectionLines(const std::string& text, const std::string& header) {
+  std::vector<std::string> lines;
+  size_t at = text.find(header + "\r\n");
+  Check(at != std::string::npos, "Aircraft.cfg has " + header);
+  for (at += header.size() + 2; at < text.size() && text[at] != '[';) {
+    const size_t end = text.find("\r\n", at);
+    const std::string line = text.substr(at, end - at);
+    if (!line.empty()) lines.push_back(line);
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
+
+void SecondLivery(Driver& d) {
+  d.MakeAircraftFolder({.config = "fresh.cfg", .data_dir = false, .program_name = "orx-nwa-Install.exe"});
+  CreateDirectoryA(d.PathIn("orx-nwa-data").c_str(), nullptr);
+  Check(CopyFileA(d.Options().archive.c_str(), d.PathIn("orx-nwa-data\\orx-nwa_files.zip").c_str(), FALSE), "archive copied");
+  Check(CopyFileA(d.Options().engine.c_str(), d.PathIn("orx-nwa-data\\UNZDLL.DLL").c_str(), FALSE), "engine copied");
+  d.Start("orx-nwa-Install.exe");
+
+  HWND welcome = d.WaitForWindow("Welcome to the Orvex Fenmark Studio install program");
+  CheckEqual(Driver::Text(Driver::ChildOfClass(welcome, "Edit")),
+             "Welcome to the Northwind Air for the Keswin Orvex.\r\n\r\n"
+             "Copy the install file and the folder \"orx-nwa-data\" into\r\n"
+             "the main folder of the Keswin Orvex, then start it there.\r\n\r\nFenmark Studio\r\n",
+             "the author's welcome text, filled in");
+  d.Shot(welcome, "second-livery-welcome");
+  d.Press(welcome, 'N', /*alt=*/true);
+  HWND main = d.WaitForWindow("orx-nwa-Install v2.3.1");
+  d.Press(main, VK_RETURN);
+  // The application title: the file name before its first dot, lower case after the first character.
+  HWND box = d.WaitForWindow("orx-nwa-install");
+  CheckEqual(BoxText(box), "Install finished --> Files extracted: 3", "the result box");
+  d.Shot(box, "second-livery-result");
+  d.Press(box, VK_RETURN);
+  d.WaitUntil([&] { return d.Windows().size() == 1; }, "the result box closes");
+  d.Click(Driver::Child(main, "Cancel"));
+  Check(d.WaitForExit() == 0, "exit code 0");
+
+  const std::vector<std::string> expected = {
+      "title=Keswin Orvex Northwind Air",
+      "sim=Orvex",
+      "model=",
+      "panel=",
+      "sound=",
+      "texture=1",
+      "kb_checklists=",
+      "kb_reference=",
+      "ui_manufacturer=Keswin",
+      "ui_type=Orvex",
+      "ui_variation=Northwind Air",
+      "description=Keswin Orvex 58 Northwind Air, reg NW2201\\nFlown by Northwind Air from 05\\/1966.\\n"
+      "\\nReleased 03\\/2027",
+      "atc_heavy=0",
+      "atc_id=NW2201",
+      "atc_airline=NORTHWIND",
+      "atc_flight_number=22",
+  };
+  const std::vector<std::string> written = SectionLines(Driver::ReadFile(d.PathIn("Aircraft.cfg")), "[fltsim.1]");
+  Check(written.size() == expected.size(), "[fltsim.1] has " + std::to_string(written.size()) + " keys");
+  for (size_t i = 0; i < expected.size() && i < written.size(); ++i) CheckEqual(written[i], expected[i], "key " + std::to_string(i + 1));
+
+  const std::string source = d.Options().fixtures + "\\northwind\\texture\\";
+  std::vector<std::string> files = Driver::FilesIn(d.PathIn("texture.1"));
+  std::sort(files.begin(), files.end());
+  Check(files == std::vector<std::string>({"nwa_t.bmp", "nwa_t_l.bmp", "texture.cfg"}),
+        "texture.1 holds the three textures, Thumbs.db left out");
+  for (const std::string& name : files)
+    Check(Driver::ReadFile(d.PathIn("texture.1\\" + name)) == Driver::ReadFile(source + name), name + " as packed");
+}
+
+// The installer as the build makes it, before the packer has put a livery in.
+void WithoutLivery(Driver& d) {
+  d.MakeAircraftFolder({.config = "fresh.cfg", .program_name = "orx-installer.exe"});
+  const std::string config = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  const std::vector<std::string> before = Driver::FilesIn(d.Folder());
+  d.Start("orx-installer.exe");
+  HWND box = d.WaitForWindow("orx-installer");
+  CheckEqual(BoxText(box),
+             "This installer holds no valid livery, so it installs nothing and changes no file.\n"
+             "This installer carries no livery description.\n"
+             "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).",
+             "the one box");
+  d.Shot(box, "without-livery");
+  d.Press(box, VK_RETURN);
+  Check(d.WaitForExit() == 0, "the program ends after the box, exit code 0");
+  CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), config, "Aircraft.cfg");
+  Check(Driver::FilesIn(d.Folder()) == before, "no file added");
+  Check(GetFileAttributesA(d.PathIn("texture.1").c_str()) == INVALID_FILE_ATTRIBUTES, "no texture folder made");
+}
+
+// Not E2E rows: each needs its own program, so CMake adds them by name.
+const Scenario kScenarios[] = {
+    Scenario{"second-livery-installs", SecondLivery},
+    Scenario{"installer-without-livery-refuses", WithoutLivery},
+};
+const ScenarioTable kTable(kScenarios);
+
+}  // namespace

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Checks of the livery kit and of what its packer makes. One check per call:
+
+    check_kit.py stamps BINARY...
+    check_kit.py version PROGRAM WINDRES
+    check_kit.py pack WINE_RUN BUILD_DIR KIT_DIR LIVERY_DIR DIST_DIR PACKAGE.zip WORK_DIR
+
+Exit code 0 when the check holds; otherwise every problem found is printed.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_package  # noqa: E402
+from check_package import expect, files_below, problems  # noqa: E402
+
+
+def check_stamps(*binaries):
+    """The PE time stamp (COFF header, 4 bytes after the machine and the
+    section count) is zero, so two builds of one commit are the same."""
+    for path in binaries:
+        with open(path, "rb") as f:
+            data = f.read()
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        stamp = struct.unpack_from("<I", data, pe + 8)[0]
+        expect(stamp == 0, "%s: time stamp %#x, not 0" % (os.path.basename(path), stamp))
+
+
+def check_version(program, windres):
+    """windres, an independent reader, turns the packed program's version
+    resource back into its source text: that of the sample livery."""
+    run = subprocess.run([windres, "-i", program, "-O", "rc"], capture_output=True, text=True, encoding="cp1252")
+    if not expect(run.returncode == 0, "windres cannot read %s: %s" % (program, run.stderr)):
+        return
+    block = run.stdout[run.stdout.find("1 VERSIONINFO"):]
+    block = block[:block.find("\nEND\n") + 5]
+    expect(block == """1 VERSIONINFO
+ FILEVERSION 1, 0, 0, 0
+ PRODUCTVERSION 1, 0, 0, 0
+ FILEFLAGSMASK 0x3f
+ FILEOS 0x40004
+ FILETYPE 0x1
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904E4"
+    BEGIN
+      VALUE "CompanyName", "Brisko"
+      VALUE "FileDescription", "Quell Air Lines livery installer for the Keswin Orvex"
+      VALUE "FileVersion", "1.0"
+      VALUE "InternalName", "orx-qal-Install"
+      VALUE "OriginalFilename", "orx-qal-Install.exe"
+      VALUE "ProductName", "orx-qal-Install"
+      VALUE "ProductVersion", "1.0"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x409, 1252
+  END
+END
+""", "the version resource reads back as:\n" + block)
+    expect('name=""Orx.Qal.Install"" version=""1.0.0.0""' in run.stdout and
+           "<description>orx-qal-Install</description>" in run.stdout,
+           "the manifest does not name Orx.Qal.Install 1.0.0.0")
+    expect('"LIVERY"' in run.stdout or "LIVERY RCDATA" in run.stdout, "no LIVERY resource")
+
+
+def pack(wine_run, build_dir, kit_dir, livery, out):
+    return subprocess.run([wine_run, build_dir, os.path.join(kit_dir, "orx-pack.exe"), "Z:" + livery, "Z:" + out],
+                          capture_output=True, text=True, encoding="cp1252", timeout=600)
+
+
+def check_pack(wine_run, build_dir, kit_dir, livery, dist, package, work):
+    """Two packs of one folder give the same bytes, those of the build's
+    package; a bad folder is refused with every problem named, and nothing
+    is made."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    made = []
+    for name in ("first", "second"):
+        out = os.path.join(work, name)
+        run = pack(wine_run, build_dir, kit_dir, livery, out)
+        expect(run.returncode == 0, "the %s pack ended with %d:\n%s%s" % (name, run.returncode, run.stdout, run.stderr))
+        made.append(files_below(out))
+    expect(sorted(made[0]) == ["orx-qal-Install-1.0.zip", "orx-qal-Install.exe", "orx-qal-data/UNZDLL.DLL",
+                               "orx-qal-data/orx-qal_files.zip"], "a pack made %s" % sorted(made[0]))
+    for name in made[0]:
+        expect(made[0][name] == made[1].get(name), "%s differs between two packs of one folder" % name)
+    built = files_below(dist)
+    for name, data in built.items():
+        expect(made[0].get(name) == data, "%s differs from the build's dist/%s" % (name, name))
+    with open(package, "rb") as f:
+        expect(made[0].get("orx-qal-Install-1.0.zip") == f.read(), "the package ZIP differs from the build's")
+
+    bad = os.path.join(work, "bad")
+    shutil.copytree(livery, bad)
+    os.makedirs(os.path.join(bad, "texture", "night"))
+    with open(os.path.join(bad, "texture", "Thumbs.db"), "wb") as f:
+        f.write(b"junk")
+    with open(os.path.join(bad, "livery.cfg"), "rb") as f:
+        text = f.read()
+    with open(os.path.join(bad, "livery.cfg"), "wb") as f:
+        f.write(text.replace(b"title=Keswin Orvex Quell Air Lines", b""))
+    out = os.path.join(work, "bad-out")
+    run = pack(wine_run, build_dir, kit_dir, bad, out)
+    expect(run.returncode == 1, "the bad folder's pack ended with %d" % run.returncode)
+    expect(run.stdout.splitlines() == [
+        "note: texture\\Thumbs.db left out: a file of the system or of an editor, not of the livery",
+        "livery.cfg, [variation] title: the key is missing",
+        "texture\\night: a sub-folder; the installer puts every file directly into texture.N, so move its files up "
+        "or take it out",
+        "Nothing was made: 2 problems to mend in the livery's folder.",
+    ], "the bad folder's pack said:\n" + run.stdout + run.stderr)
+    expect(not os.path.exists(out), "the refused pack made %s" % out)
+
+    run = subprocess.run([wine_run, build_dir, os.path.join(kit_dir, "orx-pack.exe")], capture_output=True, text=True,
+                         timeout=600)
+    expect(run.returncode == 2 and run.stderr.startswith("usage: orx-pack.exe LIVERY_FOLDER [OUT_FOLDER]"),
+           "without arguments: exit %d, %r" % (run.returncode, run.stderr))
+
+
+CHECKS = {"stamps": check_stamps, "version": check_version, "pack": check_pack}
+
+if __name__ == "__main__":
+    check_package.CHECKS = CHECKS
+    sys.exit(check_package.main(sys.argv))

@@ -1,0 +1,177 @@
+#include "packer/livery_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/install/config_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using config_test::ReadBytes;
+using config_test::ScratchFolder;
+using config_test::WriteBytes;
+
+const fs::path kSample = ORX_SAMPLE_LIVERY;
+
+// The sample livery, copied into the current folder as "livery".
+fs::path CopyOfSample() {
+  fs::copy(kSample, "livery", fs::copy_options::recursive);
+  return "livery";
+}
+
+void Edit(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadBytes(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  WriteBytes(file, text.replace(at, from.size(), to));
+}
+
+std::string Bytes(const std::string& hex_head, size_t size) {
+  std::string b(size, '\x7f');
+  for (size_t i = 0; i + 1 < hex_head.size(); i += 2) b[i / 2] = static_cast<char>(std::stoi(hex_head.substr(i, 2), nullptr, 16));
+  return b;
+}
+
+// A DXT1 DDS of 64 x 64 pixels without mipmaps: 128 header bytes, 2048 of blocks.
+std::string Dds(size_t size) {
+  std::string b(size, '\0');
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b.replace(0, 4, "DDS ");
+  put(4, 124);
+  put(8, 0x1007);  // caps, height, width, pixel format
+  put(12, 64);
+  put(16, 64);
+  put(76, 32);
+  put(80, 0x4);  // a FourCC code
+  b.replace(84, 4, "DXT1");
+  return b;
+}
+
+TEST(LiveryFolder, TheSampleIsReadWhole) {
+  const LiveryFolder folder = ReadLiveryFolder(kSample);
+  EXPECT_EQ(folder.errors, std::vector<std::string>{});
+  EXPECT_EQ(folder.notes, std::vector<std::string>{});
+  std::vector<std::string> names;
+  for (const ZipEntry& e : folder.textures) {
+    names.push_back(e.name);
+    EXPECT_EQ(e.data, ReadBytes(kSample / "texture" / e.name)) << e.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"orvex_t.bmp", "orvex_t_l.bmp", "texture.cfg", "thumbnail.jpg"}));
+  EXPECT_EQ(folder.values.name, "orx-qal");
+  EXPECT_EQ(folder.description, ReadBytes(kSample / "livery.cfg"));
+  EXPECT_EQ(folder.welcome, "");
+}
+
+TEST(LiveryFolder, SystemAndEditorFilesAreLeftOutWithANote) {
+  ScratchFolder scratch;
+  const fs::path livery = CopyOfSample();
+  for (const char* junk : {"Thumbs.db", "desktop.ini", ".DS_Store", "orvex_t.bmp~", ".texture.cfg.swp", "thumbnail.bak"})
+    WriteBytes(livery / "texture" / junk, "junk");
+  const LiveryFolder folder = ReadLiveryFolder(livery);
+  EXPECT_EQ(folder.errors, std::vector<std::string>{});
+  EXPECT_EQ(folder.notes,
+            (std::vector<std::string>{
+                "note: texture\\.DS_Store left out: a file of the system or of an editor, not of the livery",
+                "note: texture\\.texture.cfg.swp left out: a file of the system or of an editor, not of the livery",
+                "note: texture\\Thumbs.db left out: a file of the system or of an editor, not of the livery",
+                "note: texture\\desktop.ini left out: a file of the system or of an editor, not of the livery",
+                "note: texture\\orvex_t.bmp~ left out: a file of the system or of an editor, not of the livery",
+                "note: texture\\thumbnail.bak left out: a file of the system or of an editor, not of the livery"}));
+  EXPECT_EQ(folder.textures.size(), 4u);
+}
+
+TEST(LiveryFolder, AnAuthorsWelcomeTextIsTaken) {
+  ScratchFolder scratch;
+  const fs::path livery = CopyOfSample();
+  WriteBytes(livery / "welcome.txt", "Welcome!\r\n");
+  EXPECT_EQ(ReadLiveryFolder(livery).welcome, "Welcome!\r\n");
+}
+
+// Every way an author's folder can be wrong, each with what the packer says.
+TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    std::vector<std::string> errors;
+    bool windows_can_hold_it = true;  // the Windows file system refuses some names itself
+  };
+  const std::vector<Case> cases = {
+      {"no description file", [](const fs::path& l) { fs::remove(l / "livery.cfg"); },
+       {"livery.cfg: there is no such file in livery; the kit's sample livery shows one"}},
+      {"a key missing", [](const fs::path& l) { Edit(l / "livery.cfg", "atc_airline=QUELL", ""); },
+       {"livery.cfg, [variation] atc_airline: the key is missing"}},
+      {"a line break in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\rAir"); },
+       {"livery.cfg, line 21: neither a [section], a key=value nor a ; comment"}},
+      {"a tab in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\tAir"); },
+       {"livery.cfg, [variation] name: holds a line break or another control character, which would end the line "
+        "in Aircraft.cfg"}},
+      {"a bracket in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=[Quell] Air"); },
+       {"livery.cfg, [variation] name: holds a '[' or ']', which would read as a section header in Aircraft.cfg"}},
+      {"a value too long", [](const fs::path& l) { Edit(l / "livery.cfg", "atc_id=KR58106", "atc_id=" + std::string(3000, '7')); },
+       {"livery.cfg, [variation] atc_id: is longer than 2047 characters, which Aircraft.cfg's readers cut short"}},
+      {"a program name Windows refuses", [](const fs::path& l) { Edit(l / "livery.cfg", "name=orx-qal", "name=orx|qal"); },
+       {"livery.cfg, [package] name: the package name \"orx|qal\" holds the character '|', which Windows does not "
+        "allow in a file name"}},
+      {"no texture folder", [](const fs::path& l) { fs::remove_all(l / "texture"); },
+       {"texture: there is no folder texture beside livery.cfg"}},
+      {"no texture files",
+       [](const fs::path& l) {
+         fs::remove_all(l / "texture");
+         fs::create_directory(l / "texture");
+         WriteBytes(l / "texture" / "Thumbs.db", "junk");
+       },
+       {"texture: the folder holds no texture files"}},
+      {"a sub-folder", [](const fs::path& l) { fs::create_directory(l / "texture" / "night"); },
+       {"texture\\night: a sub-folder; the installer puts every file directly into texture.N, so move its files up "
+        "or take it out"}},
+      {"a device name", [](const fs::path& l) { WriteBytes(l / "texture" / "aux.bmp", "x"); },
+       {"texture\\aux.bmp: the installer's engine refuses the name: the name is a reserved device name"}, false},
+      {"a trailing dot", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex.bmp.", "x"); },
+       {"texture\\orvex.bmp.: the installer's engine refuses the name: the name ends in a dot or a blank"}, false},
+      {"a trailing blank", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex.cfg ", "x"); },
+       {"texture\\orvex.cfg : the installer's engine refuses the name: the name ends in a dot or a blank"}, false},
+      {"a character Windows forbids", [](const fs::path& l) { WriteBytes(l / "texture" / "a?b.cfg", "x"); },
+       {"texture\\a?b.cfg: the installer's engine refuses the name: the name contains the character '?', which "
+        "Windows forbids"}, false},
+      {"names that differ only in case", [](const fs::path& l) { WriteBytes(l / "texture" / "Texture.cfg", "x"); },
+       {"texture\\texture.cfg: the name differs from texture\\Texture.cfg only in case, and Windows keeps one of them"},
+       false},
+      {"a 0-byte file", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.bmp", ""); },
+       {"texture\\orvex_t.bmp: the file is empty (0 bytes)"}},
+      {"a BMP cut short",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t_l.bmp", ReadBytes(l / "texture" / "orvex_t_l.bmp").substr(0, 1000)); },
+       {"texture\\orvex_t_l.bmp: the file is damaged or cut short: its header gives 262198 bytes, the file has 1000"}},
+      {"a BMP whose pixels lie past its end",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "odd.bmp", Bytes("424d4000000000000000ff000000", 64)); },
+       {"texture\\odd.bmp: the file is damaged or cut short: its pixels would begin at byte 255, past its end"}},
+      {"not a BMP", [](const fs::path& l) { WriteBytes(l / "texture" / "odd.bmp", "GIF89a and more bytes after it"); },
+       {"texture\\odd.bmp: the file is damaged or cut short: it does not start with a BMP header"}},
+      {"a DDS cut short", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.dds", Dds(2000)); },
+       {"texture\\orvex_t.dds: the file is damaged or cut short: its header gives 2176 bytes, the file has 2000"}},
+      {"a welcome text of 0 bytes", [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
+       {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    if (!c.windows_can_hold_it) continue;
+#endif
+    ScratchFolder scratch;
+    const fs::path livery = CopyOfSample();
+    c.spoil(livery);
+    const LiveryFolder folder = ReadLiveryFolder(livery);
+    EXPECT_EQ(folder.errors, c.errors) << c.name;
+  }
+}
+
+TEST(LiveryFolder, AWholeDdsIsTaken) {
+  ScratchFolder scratch;
+  const fs::path livery = CopyOfSample();
+  WriteBytes(livery / "texture" / "orvex_t.dds", Dds(2176));
+  EXPECT_EQ(ReadLiveryFolder(livery).errors, std::vector<std::string>{});
+}
+
+}  // namespace
