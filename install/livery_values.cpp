@@ -69,15 +69,24 @@ bool IsVersion(std::string_view v) {
   return parts >= 1 && parts <= 4;
 }
 
+// `before` "value" and a blank.
+std::string Quoted(std::string_view before, std::string_view v) {
+  std::string out(before);
+  out += '"';
+  out += v;
+  out += "\" ";
+  return out;
+}
+
 // Why the value cannot go where its rule puts it, or "".
 std::string ValueProblem(std::string_view v, Rule rule) {
   if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
     return std::string(texts::ControlCharacter);
   if (rule == Rule::Package) {
     const std::string problem = PackageNameProblem(v);
-    return problem.empty() ? "" : "the package name \"" + std::string(v) + "\" " + problem;
+    return problem.empty() ? "" : Quoted("the package name ", v) + problem;
   }
-  if (rule == Rule::Version && !IsVersion(v)) return "\"" + std::string(v) + "\" " + std::string(texts::Version);
+  if (rule == Rule::Version && !IsVersion(v)) return Quoted("", v) + std::string(texts::Version);
   if (rule >= Rule::Name && v.find_first_of("[]") != std::string_view::npos) return std::string(texts::Bracket);
   return "";
 }
