@@ -4,14 +4,14 @@
 
 #include <functional>
 
-#include "tests/install/config_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using config_test::ReadBytes;
-using config_test::ScratchFolder;
-using config_test::WriteBytes;
+using test_support::ReadBytes;
+using test_support::ScratchFolder;
+using test_support::WriteBytes;
 
 const fs::path kSample = ORX_SAMPLE_LIVERY;
 
