@@ -1,0 +1,132 @@
+// The engine against independent writers: each archive of make_archives.py
+// extracted through the engine library, every name and byte held against
+// what Python's zipfile reads from it (the sources, which the script has
+// checked against Python's reading).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/engine_library.h"
+#include "tests/engine/reference/request.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kArchives = FromUtf8(ORX_REFERENCE_ARCHIVES);
+
+// Every non-progress event, as "skipped METHOD entry" or "message CODE".
+struct Events {
+  std::vector<std::string> seen;
+  uint32_t password_asks = 0;
+  static int32_t UNZ_API Callback(UnzCallbackInfo* info, void* context) {
+    auto* self = static_cast<Events*>(context);
+    std::string entry = info->entry_name ? info->entry_name : "";
+    switch (info->event) {
+      case UNZ_EV_PROGRESS: break;
+      case UNZ_EV_SKIPPED:
+        self->seen.push_back((info->code == UNZ_SKIP_METHOD ? "skipped method " : "skipped other ") + entry);
+        break;
+      case UNZ_EV_PASSWORD: ++self->password_asks; break;
+      default:
+        self->seen.push_back("event " + std::to_string(info->event) + " " + entry + ": " +
+                             (info->text ? info->text : ""));
+    }
+    return UNZ_CONTINUE;
+  }
+};
+
+struct Outcome {
+  int32_t count = 0;
+  Events events;
+  fs::path out;
+};
+
+Outcome Extract(const std::string& stem) {
+  Outcome run;
+  fs::path scratch = Scratch("reference-" + stem);
+  run.out = scratch / "out";
+  fs::create_directories(run.out);
+  std::string archive = Utf8(kArchives / (stem + ".zip")), base = Utf8(run.out);
+  UnzRequest request = reference::ExtractionRequest(archive, base, &Events::Callback, &run.events);
+  run.count = Engine().exec(&request);
+  return run;
+}
+
+// The entry names of Python's listing, in directory order.
+std::vector<std::string> Listing(const std::string& stem) {
+  std::ifstream in(kArchives / (stem + ".list"));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) names.push_back(line.substr(0, line.find('\t')));
+  return names;
+}
+
+// Each file of the folder by name; the contents compared one by one, so
+// that a failure names the file instead of printing megabytes.
+void ExpectFiles(const fs::path& out, const std::vector<std::string>& names) {
+  std::set<std::string> present;
+  for (const auto& item : fs::directory_iterator(out)) present.insert(Utf8(item.path().filename()));
+  EXPECT_EQ(present, std::set<std::string>(names.begin(), names.end()));
+  for (const std::string& name : names) {
+    if (!present.count(name)) continue;
+    Bytes got = ReadAll(out / name), want = ReadAll(kArchives / "data" / name);
+    EXPECT_TRUE(got == want) << name << ": " << got.size() << " bytes written, " << want.size() << " expected";
+  }
+}
+
+class Writers : public testing::TestWithParam<const char*> {};
+
+TEST_P(Writers, ExtractsWhatPythonReads) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  std::vector<std::string> names = Listing(GetParam());
+  // Four data kinds: 21 sizes of zeros and of text, 18 of a pixel and of noise.
+  ASSERT_EQ(names.size(), 78u) << "the listing of " << GetParam() << " is incomplete";
+  Outcome run = Extract(GetParam());
+  EXPECT_EQ(run.events.seen, std::vector<std::string>{});
+  EXPECT_EQ(run.count, 78);
+  ExpectFiles(run.out, names);
+  if (!HasFailure()) fs::remove_all(run.out.parent_path());
+}
+
+const char* const kWriters[] = {
+    "python-0", "python-1", "python-2", "python-3", "python-4", "python-5", "python-6", "python-7",
+    "python-8", "python-9", "7zz-mx1",  "7zz-mx5",  "7zz-mx9",  "zip-0",    "zip-1",    "zip-2",
+    "zip-3",    "zip-4",    "zip-5",    "zip-6",    "zip-7",    "zip-8",    "zip-9",    "zip-streamed",
+    "bsdtar"};
+
+std::string ParamName(const testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Differential, Writers, testing::ValuesIn(kWriters), ParamName);
+
+// An entry in a method the engine does not read is skipped with its name and
+// the reason; the deflated entry behind it is extracted all the same, and an
+// AES entry is never taken for traditional encryption (no password asked).
+class Methods : public testing::TestWithParam<const char*> {};
+
+TEST_P(Methods, RefusedCleanlyWithTheEntryNamed) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  std::string stem = std::string("method-") + GetParam();
+  EXPECT_EQ(Listing(stem), (std::vector<std::string>{"text-65537.bin", "zeros-65537.bin"}));
+  Outcome run = Extract(stem);
+  EXPECT_EQ(run.events.seen, std::vector<std::string>{"skipped method text-65537.bin"});
+  EXPECT_EQ(run.events.password_asks, 0u);
+  EXPECT_EQ(run.count, 1);
+  ExpectFiles(run.out, {"zeros-65537.bin"});
+}
+
+const char* const kMethods[] = {"deflate64", "bzip2", "lzma", "ppmd", "aes"};
+
+INSTANTIATE_TEST_SUITE_P(Differential, Methods, testing::ValuesIn(kMethods));
+
+}  // namespace
