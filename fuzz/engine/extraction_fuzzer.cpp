@@ -1,12 +1,17 @@
 // Extraction of any bytes into a scratch folder: no crash, no hang, no
-// file left outside the folder or half-written, whatever the archive.
+// file left outside the folder or half-written, whatever the archive; and
+// every file written holds what an entry of that name declares: its size
+// and its CRC.
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -58,6 +63,31 @@ void CheckNoDebris(const fs::path& base, const zipfmt::Directory& dir) {
   }
 }
 
+// The file's size and CRC are those of an entry that lands on its path:
+// by its bare name, or with folder names by its whole name.
+void CheckDeclared(const fs::path& base, const zipfmt::Directory& dir, bool dir_names) {
+  for (const auto& item : fs::recursive_directory_iterator(base)) {
+    if (!item.is_regular_file()) continue;
+    std::ifstream in(item.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    std::string relative = fs::relative(item.path(), base).generic_string();
+    bool declared = false;
+    for (const zipfmt::DirectoryEntry& e : dir.entries) {
+      std::vector<std::string> parts;
+      for (const std::string& part : zipfmt::SplitEntryName(e.name))
+        if (!part.empty() && part != ".") parts.push_back(part);
+      std::string target = parts.empty() ? std::string() : parts.back();
+      if (dir_names) {
+        target.clear();
+        for (const std::string& part : parts) target += (target.empty() ? "" : "/") + part;
+      }
+      declared = declared || (target == relative && e.uncompressed_size == bytes.size() && e.crc32 == crc);
+    }
+    if (!declared) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zipfmt::MemorySource source(data, size);
   int32_t written = zipfmt::Extract(request, source);
   if (written < 0) std::abort();
-  CheckNoDebris(base, zipfmt::ReadDirectory(source));
+  zipfmt::Directory dir = zipfmt::ReadDirectory(source);
+  CheckNoDebris(base, dir);
+  CheckDeclared(base, dir, (request.options & UNZ_OPT_DIR_NAMES) != 0);
   // Only the base folder may have been written to: above it stand just the
   // folders that lead to it.
   for (const auto& item : fs::recursive_directory_iterator(Root())) {
