@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev
   # independent tools used by tests to cross-check our archives
   7zip file
+  # independent ZIP writers whose archives the engine is held against
+  zip libarchive-tools
 )
 
 missing=()
