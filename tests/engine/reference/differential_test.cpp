@@ -109,6 +109,25 @@ std::string ParamName(const testing::TestParamInfo<const char*>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Differential, Writers, testing::ValuesIn(kWriters), ParamName);
 
+// A texture that compresses to almost nothing: zeros of every size from
+// 65,537 to 66,050 bytes, the sizes around the engine's 64 KiB chunk where
+// its inflate loop once stopped early, by Python's zipfile at level 9.
+TEST(Differential, ZerosOfEverySizeBesideTheChunk) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  std::vector<std::string> names = Listing("sweep-zeros");
+  ASSERT_EQ(names.size(), 514u);
+  Outcome run = Extract("sweep-zeros");
+  EXPECT_EQ(run.events.seen, std::vector<std::string>{});
+  EXPECT_EQ(run.count, 514);
+  int wrong = 0;
+  for (size_t size = 65537; size <= 66050; ++size) {
+    fs::path file = run.out / ("zeros-" + std::to_string(size) + ".bin");
+    if (!fs::exists(file) || ReadAll(file) != Bytes(size, '\0')) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << "files missing or not all zeros";
+  if (!HasFailure()) fs::remove_all(run.out.parent_path());
+}
+
 // An entry in a method the engine does not read is skipped with its name and
 // the reason; the deflated entry behind it is extracted all the same, and an
 // AES entry is never taken for traditional encryption (no password asked).

@@ -10,6 +10,8 @@ Writes into OUTDIR:
                        that its entries carry data descriptors, bsdtar)
   method-NAME.zip      an entry in a method the engine does not read, then
                        a deflated one
+  sweep-zeros.zip      Python's zipfile at level 9: zeros of every size from
+                       65,537 to 66,050 bytes, one entry each
   WRITER.list          Python's listing of each archive: name, method,
                        flags, size, CRC-32, one entry a line in directory order
   stamp                written last: the hash of this script
@@ -122,12 +124,24 @@ def write_method(out, data, name):
     run(["7zz", "a", "-tzip", "-bd", "-mm=Deflate", out, READABLE], data)
 
 
+SWEEP = range(65537, 66051)
+
+
+def write_sweep(out, data):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for size in SWEEP:
+            z.writestr(f"zeros-{size}.bin", bytes(size))
+
+
 def listing(path, data, stem):
     """Python's reading of the archive: each entry it can read is its source."""
     lines = []
     with zipfile.ZipFile(path) as z:
         for info in z.infolist():
-            if info.compress_type in (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED) and not info.flag_bits & 1:
+            if stem == "sweep-zeros":
+                if z.read(info) != bytes(info.file_size):
+                    raise RuntimeError(f"{stem}: Python reads {info.filename} otherwise than zeros")
+            elif info.compress_type in (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED) and not info.flag_bits & 1:
                 with open(os.path.join(data, info.filename), "rb") as f:
                     if z.read(info) != f.read():
                         raise RuntimeError(f"{stem}: Python reads {info.filename} otherwise than its source")
@@ -173,6 +187,7 @@ def make_all(out_dir):
                 f.write(make(kind, size))
     jobs = [(stem, writer) for stem, writer in WRITERS.items()]
     jobs += [(f"method-{m}", lambda out, d, m=m: write_method(out, d, m)) for m in METHODS]
+    jobs.append(("sweep-zeros", write_sweep))
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         for done in pool.map(lambda job: build(out_dir, *job), jobs):
             pass
