@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -15,6 +14,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "tests/engine/affinity.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/engine_library.h"
 #include "tests/engine/reference/request.h"
@@ -213,11 +213,17 @@ class BigArchiveTest : public testing::Test {
 };
 
 TEST_F(BigArchiveTest, EveryEntryInOrderWithWorkersDecodingAhead) {
+  fs::path out = Out("BigInOrder");
   Recorder recorder;
-  EXPECT_EQ(ExtractInto(Out("BigInOrder"), recorder), 305);
+  bool two_cores;
+  {
+    CoreLimit limit(2);  // workers on any machine with two cores, however many it has
+    two_cores = limit.ok();
+    EXPECT_EQ(ExtractInto(out, recorder), 305);
+  }
   ExpectProgressInOrder(recorder.events, 305);
-  ExpectEntries(out_, Range(0, 305));
-  if (std::thread::hardware_concurrency() >= 2) {
+  ExpectEntries(out, Range(0, 305));
+  if (two_cores) {
     EXPECT_GE(recorder.most_temp_files, 2u) << "no entry was decoded ahead of the one reported";
   }
 }
