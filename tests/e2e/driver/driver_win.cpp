@@ -21,11 +21,7 @@ void CheckEqual(const std::string& actual, const std::string& expected, const st
 
 std::string WindowsPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return path;
-  std::string out = "Z:" + path;
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-  }
-  return out;
+  return host_command::OnDriveZ(path);
 }
 
 namespace {
