@@ -63,8 +63,10 @@ def floor_command(work, threads):
 
 
 def pinned(argv, cores):
-    """argv held to the first `cores` cores of the machine."""
-    return ["/usr/bin/taskset", "-c", f"0-{cores - 1}"] + argv
+    """argv held to the last `cores` cores of the machine: test suites held
+    to a few cores (taskset -c 0,1) crowd the first ones."""
+    last = os.cpu_count() - 1
+    return ["/usr/bin/taskset", "-c", f"{last - cores + 1}-{last}"] + argv
 
 
 def run_once(argv, err_path):
@@ -228,7 +230,7 @@ def core_counts(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--runs", type=int, default=7, help="timed runs per tool on the livery (fewer on the big shapes)")
+    parser.add_argument("--runs", type=int, default=5, help="timed runs per tool on the livery (fewer on the big shapes)")
     parser.add_argument("--cores", type=core_counts, default=core_counts(f"1,2,4,{os.cpu_count()}"))
     parser.add_argument("--shapes", default=",".join([s[1] for s in SHAPES] + [MEMORY_SHAPE[0]]),
                         help="archives to race, by name")
