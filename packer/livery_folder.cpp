@@ -17,6 +17,8 @@ namespace {
 
 constexpr uintmax_t kMaxTexture = 256u << 20;  // the packer holds a file in memory
 constexpr uintmax_t kMaxWelcome = 32u << 10;
+// The installer takes no larger description from its own file.
+constexpr uintmax_t kMaxDescription = 60u << 10;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -117,6 +119,8 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
   const fs::path description = folder / std::string(kLiveryFileName);
   if (!fs::is_regular_file(description, ec)) {
     out.errors.push_back(texts::NoDescription(shown));
+  } else if (fs::file_size(description, ec) > kMaxDescription) {
+    out.errors.emplace_back(texts::kLargeDescription);
   } else if (std::optional<std::string> text = ReadFile(description); !text) {
     out.errors.push_back(texts::CannotRead(std::string(kLiveryFileName)));
   } else {

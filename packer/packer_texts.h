@@ -15,6 +15,7 @@ inline std::string NotAFolder(const std::string& folder) { return folder + ": th
 inline std::string NoDescription(const std::string& folder) {
   return "livery.cfg: there is no such file in " + folder + "; the kit's sample livery shows one";
 }
+inline constexpr char kLargeDescription[] = "livery.cfg: the file is larger than 60 KB; a description is a few lines";
 inline constexpr char kNoTextureFolder[] = "texture: there is no folder texture beside livery.cfg";
 inline constexpr char kNoTextures[] = "texture: the folder holds no texture files";
 inline std::string SubFolder(const std::string& name) {

@@ -102,6 +102,9 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
   const std::vector<Case> cases = {
       {"no description file", [](const fs::path& l) { fs::remove(l / "livery.cfg"); },
        {"livery.cfg: there is no such file in livery; the kit's sample livery shows one"}},
+      {"a description too large for the installer",
+       [](const fs::path& l) { WriteBytes(l / "livery.cfg", ReadBytes(l / "livery.cfg") + std::string(61 << 10, ';')); },
+       {"livery.cfg: the file is larger than 60 KB; a description is a few lines"}},
       {"a key missing", [](const fs::path& l) { Edit(l / "livery.cfg", "atc_airline=QUELL", ""); },
        {"livery.cfg, [variation] atc_airline: the key is missing"}},
       {"a line break in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\rAir"); },
