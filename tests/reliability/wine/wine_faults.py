@@ -216,13 +216,15 @@ def group_kill(args, wine, rows):
     rows.append(("killed during the entry writer and the extraction",
                  "; ".join(seen)))
     # The next run in each folder completes and leaves no temporary file. A
-    # copy of Aircraft.cfg is removed only once it is too old to be another
-    # running installer's (a minute): the user starts the next run later.
+    # copy of Aircraft.cfg, like a texture's temporary file, is removed only
+    # once it is too old to be another running installer's (a minute): the
+    # user starts the next run later.
     hour_ago = time.time() - 3600
     for f, _, _ in folders:
-        for name in os.listdir(f):
-            if CONFIG_COPY.match(name):
-                os.utime(os.path.join(f, name), (hour_ago, hour_ago))
+        for top, _, names in os.walk(f):
+            for name in names:
+                if CONFIG_COPY.match(name) or TEMP_NAME.match(name):
+                    os.utime(os.path.join(top, name), (hour_ago, hour_ago))
     wine.drive(["run:%s" % windows_path(f) for f, _, _ in folders])
     for f, _, _ in folders:
         with open(os.path.join(f, "Aircraft.cfg"), "rb") as fh:
