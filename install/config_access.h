@@ -1,7 +1,8 @@
 // Access to the aircraft configuration file: the five operations the
 // installer relies on (open, read a value, test a section, write a value,
-// release). The access object holds the file name and nothing that could go
-// stale: every call sees the file as it is at that moment.
+// release). The access object holds the file name and the writes not yet
+// released, nothing that could go stale: every read sees the file as it is
+// at that moment, with those writes in it.
 #pragma once
 
 #include <functional>
@@ -24,11 +25,16 @@ class TIniFile {
                                  const std::string& def) = 0;
   // True when the section holds at least one key.
   virtual bool SectionExists(const std::string& section) = 0;
-  // Adds or replaces the key; an empty value is written as "key=". Throws
-  // EIniFileException when the write is refused.
+  // Adds or replaces the key; an empty value is written as "key=". The file
+  // itself changes only at UpdateFile. Throws EIniFileException when the
+  // write is refused: the file is read-only (whoever runs the program),
+  // cannot be written or read, or its folder takes no new file.
   virtual void WriteString(const std::string& section, const std::string& key,
                            const std::string& value) = 0;
-  // Asks the system to write out what it caches for the file; the result is ignored.
+  // The release: every write so far reaches the file at once, and the file
+  // keeps its attributes. Throws EIniFileException when the file refuses
+  // them; it is then as it was. An access dropped without its release
+  // leaves the file as it was.
   virtual void UpdateFile() = 0;
   virtual const std::string& FileName() const = 0;
 };
@@ -45,17 +51,3 @@ std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name);
 std::unique_ptr<TIniFile> OpenProfileIniFile(const std::string& file_name);
 #endif
 
-// What a first look at the file finds, before any profile function is used.
-enum class ConfigFileProbe {
-  Readable,
-  // Held by another program without sharing, or access denied: the profile
-  // functions would read it as empty and report no error.
-  Unreadable,
-  // Begins with the UTF-8 byte-order mark, which Windows' profile functions
-  // take for part of the first line, hiding a section header there.
-  Utf8Marked,
-  // Holds NUL bytes outside a UTF-16 text: the profile functions cut a line
-  // at its first NUL and, rewriting the file, lose the rest of that line.
-  NulBytes,
-};
-ConfigFileProbe ProbeConfigFile(const std::string& file_name);

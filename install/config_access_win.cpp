@@ -1,46 +1,35 @@
 // The configuration file through the Windows profile functions.
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "common/temp_names.h"
 #include "install/config_access.h"
 #include "install/ini_file_io.h"
+#include "install/replace_win.h"
 
 namespace {
 
 // The read area: 2047 characters and the closing zero.
 constexpr DWORD kReadArea = 2048;
 
-bool FlushToDisk(const char* name) {
-  HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool flushed = FlushFileBuffers(h) != 0;
-  return CloseHandle(h) && flushed;
+bool FlushToDisk(const std::string& name) {
+  ini::Handle h(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.get() == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(h.get()) != 0;
+  return h.Close() && flushed;
 }
 
-// The copies of a key's write: kCopyPrefix, eight hexadecimal digits,
-// kCopySuffix, beside the file. One left over was cut short by a program
+// The copy the writes go into: kCopyPrefix, eight hexadecimal digits,
+// kCopySuffix, beside the file. One left over was abandoned by a program
 // that ended meanwhile and may be deleted.
 constexpr char kCopyPrefix[] = "~cfg";
 constexpr char kCopySuffix[] = ".tmp";
 
-bool IsCopyName(const char* name) {
-  const size_t prefix = sizeof kCopyPrefix - 1, suffix = sizeof kCopySuffix - 1;
-  const std::string n = name;
-  if (n.size() != prefix + 8 + suffix || n.compare(0, prefix, kCopyPrefix) != 0 ||
-      n.compare(prefix + 8, suffix, kCopySuffix) != 0)
-    return false;
-  for (size_t i = prefix; i < prefix + 8; ++i)
-    if (!((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'a' && n[i] <= 'f'))) return false;
-  return true;
-}
-
-// A copy is written and renamed within a moment; one this old belongs to no
-// running installer. A younger one may be another installer's, working in the
-// same folder right now: deleting it would make that one's profile write
-// start a new, nearly empty file and rename it over Aircraft.cfg.
+// A copy lives from the first key to the release, well under a minute; one
+// this old belongs to no running installer. A younger one may be another
+// installer's, working in the same folder right now.
 constexpr ULONGLONG kLeftoverAge = 60ull * 10'000'000;  // 60 s in FILETIME units
 
 ULONGLONG Ticks(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
@@ -54,91 +43,155 @@ void RemoveLeftoverCopies(const std::string& folder) {
   HANDLE h = FindFirstFileA((folder + "\\" + kCopyPrefix + "*" + kCopySuffix).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsCopyName(found.cFileName) &&
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        common::IsTempFileName(found.cFileName, kCopyPrefix, kCopySuffix) &&
         now - Ticks(found.ftLastWriteTime) > kLeftoverAge)
       DeleteFileA((folder + "\\" + found.cFileName).c_str());
   } while (FindNextFileA(h, &found));
   FindClose(h);
 }
 
-HANDLE CreateCopy(const std::string& folder, std::string& name) {
-  static DWORD counter = 0;
+// A new copy holding bytes, under a name nobody else has; empty when none
+// could be made.
+std::string MakeCopy(const std::string& folder, const std::string& bytes) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    char digits[9];
-    const DWORD seed = (GetTickCount() ^ (GetCurrentProcessId() << 16)) * 2654435761u + ++counter;
-    std::snprintf(digits, sizeof digits, "%08lx", static_cast<unsigned long>(seed));
-    name = folder + "\\" + kCopyPrefix + digits + kCopySuffix;
-    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return h;
+    const std::string name =
+        folder + "\\" + common::TempFileName(kCopyPrefix, common::NextTempNumber(), kCopySuffix);
+    ini::Handle h(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return {};
+    }
+    if (ini::WriteAll(h.get(), bytes) && h.Close()) return name;
+    DeleteFileA(name.c_str());
+    return {};
   }
-  return INVALID_HANDLE_VALUE;
+  return {};
 }
 
-// The profile functions rewrite the whole file in place, truncating it first,
-// so a program ended during a write (or a disk that fills up) would leave the
-// file cut short or empty. The profile function therefore writes a copy in
-// the same folder, which then replaces the file in one rename: the file holds
-// either what it held before or that and the complete key.
-bool WriteKeyThroughCopy(const std::string& file, const std::string& section, const std::string& key,
-                         const std::string& value) {
-  // Refused where the profile function itself would be refused: a file that
-  // cannot be opened for writing (read-only, denied, held by another program).
-  HANDLE probe = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::string bytes;
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    const ini::FileBytes current = ini::ReadFileBytes(file);
-    if (current.status != ini::FileBytes::Ok) return false;
-    bytes = current.bytes;
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return false;
-  }
-  const size_t slash = file.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-  RemoveLeftoverCopies(folder);
-  std::string copy;
-  HANDLE h = CreateCopy(folder, copy);
-  bool ok = h != INVALID_HANDLE_VALUE && ini::WriteAll(h, bytes);
-  if (h != INVALID_HANDLE_VALUE) ok = CloseHandle(h) && ok;
-  if (h == INVALID_HANDLE_VALUE) return false;
-  ok = ok && WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy.c_str());
-  if (ok) WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy.c_str());  // out of the system's cache
-  ok = ok && FlushToDisk(copy.c_str()) &&
-       MoveFileExA(copy.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileA(copy.c_str());
-  return ok;
-}
-
+// The profile functions rewrite the whole file in place, truncating it
+// first, so a program ended during a write (or a disk that fills up) would
+// leave the file cut short or empty, and one ended between two keys half a
+// section. The writes of one access therefore all go into one copy of the
+// file beside it, and the copy takes the file's place once, at the release:
+// the file holds either what it held before or every key written.
 class ProfileIniFile : public TIniFile {
  public:
   explicit ProfileIniFile(std::string file_name) : file_name_(std::move(file_name)) {}
+  ~ProfileIniFile() override { Abandon(); }
 
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override {
     char buffer[kReadArea];
     const DWORD n =
-        GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buffer, kReadArea, file_name_.c_str());
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buffer, kReadArea, View().c_str());
     return std::string(buffer, n);
   }
 
   bool SectionExists(const std::string& section) override {
     // With no key name the function lists the section's key names.
     char buffer[kReadArea];
-    return GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer, kReadArea, file_name_.c_str()) > 0;
+    return GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer, kReadArea, View().c_str()) > 0;
   }
 
   void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
+    if (!pending_ && !(pending_ = Begin())) throw EIniFileException("Unable to write to " + file_name_);
     // The value goes on as a text, an empty one too: NULL would delete the key.
-    if (!WriteKeyThroughCopy(file_name_, section, key, value))
+    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy_.c_str())) {
+      // The function may have cut the copy short before it failed.
+      damaged_ = true;
       throw EIniFileException("Unable to write to " + file_name_);
+    }
+    writes_.push_back({section, key, value});
   }
 
-  void UpdateFile() override { WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_name_.c_str()); }
+  void UpdateFile() override {
+    if (!pending_) {
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_name_.c_str());
+      return;
+    }
+    if (!Land()) throw EIniFileException("Unable to write to " + file_name_);
+  }
 
   const std::string& FileName() const override { return file_name_; }
 
  private:
+  struct Write {
+    std::string section, key, value;
+  };
+
+  // Refused where the profile function itself would be refused (a file that
+  // cannot be opened for writing: denied, held by another program), and for
+  // a read-only file whoever runs the program; else the copy is made.
+  bool Begin() {
+    if (!ini::MayReplace(file_name_)) return false;
+    base_missing_ = GetFileAttributesA(file_name_.c_str()) == INVALID_FILE_ATTRIBUTES;
+    base_.clear();
+    if (!base_missing_) {
+      ini::Handle probe(CreateFileA(file_name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (probe.get() == INVALID_HANDLE_VALUE) return false;
+      ini::FileBytes current = ini::ReadFileBytes(file_name_);
+      if (current.status != ini::FileBytes::Ok) return false;
+      base_ = std::move(current.bytes);
+    }
+    RemoveLeftoverCopies(ini::FolderOf(file_name_));
+    copy_ = MakeCopy(ini::FolderOf(file_name_), base_);
+    return !copy_.empty();
+  }
+
+  // A fresh copy of base_ with every write so far in it.
+  bool Rebuild() {
+    if (!copy_.empty()) DeleteFileA(copy_.c_str());
+    copy_ = MakeCopy(ini::FolderOf(file_name_), base_);
+    if (copy_.empty()) return false;
+    for (const Write& w : writes_)
+      if (!WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), copy_.c_str())) return false;
+    damaged_ = false;
+    return true;
+  }
+
+  // The copy takes the file's place. The writes are laid onto the file as
+  // it is now, should another program have changed it since the first one.
+  bool Land() {
+    if (!pending_) return true;
+    if (!copy_.empty()) WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());  // out of the system's cache
+    ini::FileBytes now = ini::ReadFileBytes(file_name_);
+    if (now.status == ini::FileBytes::Unreadable) return false;
+    const bool missing = now.status == ini::FileBytes::Missing;
+    if (damaged_ || copy_.empty() || missing != base_missing_ || now.bytes != base_) {
+      base_ = std::move(now.bytes);
+      base_missing_ = missing;
+      if (!Rebuild()) return false;
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());
+    }
+    if (!FlushToDisk(copy_) || !ini::ReplaceKeepingIdentity(file_name_, copy_)) return false;
+    pending_ = false;
+    copy_.clear();
+    writes_.clear();
+    return true;
+  }
+
+  // The file with this access's writes in it: they land first. Should that
+  // fail, the copy answers, and the release reports the failure.
+  const std::string& View() { return Land() || copy_.empty() ? file_name_ : copy_; }
+
+  void Abandon() {
+    if (!copy_.empty()) DeleteFileA(copy_.c_str());
+    pending_ = false;
+    copy_.clear();
+    writes_.clear();
+  }
+
   std::string file_name_;
+  // Between the first write and the release: the copy, the file's bytes it
+  // was made from, and the writes, to make it again should it be damaged or
+  // the file change meanwhile.
+  bool pending_ = false;
+  std::string copy_;  // empty when it could not be made again
+  std::string base_;
+  bool base_missing_ = false;
+  bool damaged_ = false;
+  std::vector<Write> writes_;
 };
 
 }  // namespace

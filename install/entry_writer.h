@@ -5,6 +5,7 @@
 #include "install/install_state.h"
 #include "install/window_side.h"
 
-// Forms state.TextureDir and writes the 16 keys. A refused write leaves as
-// EIniFileException after the access has been released.
+// Forms state.TextureDir and writes the 16 keys; they reach the file
+// together, at the release. A refused write leaves as EIniFileException
+// after the access has been released, the keys before it in the file.
 void WriteVariationEntry(WindowSide& ui, const IniFileFactory& open_ini, InstallState& state);

@@ -2,26 +2,18 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
+#include "common/native_path.h"
 
-namespace {
-
-// The installer's names use Windows separators.
-std::string Native(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
-
-}  // namespace
+using common::NativePath;
 
 bool FolderExists(const std::string& name) {
   struct stat st {};
-  return stat(Native(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(NativePath(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileExists(const std::string& name) {
   struct stat st {};
-  return stat(Native(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(NativePath(name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool CreateFolder(const std::string& name) { return mkdir(Native(name).c_str(), 0777) == 0; }
+bool CreateFolder(const std::string& name) { return mkdir(NativePath(name).c_str(), 0777) == 0; }

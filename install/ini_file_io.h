@@ -39,16 +39,16 @@ struct FileBytes {
 FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size_t>(-1),
                         FileStamp* stamp = nullptr);
 
+// Whether ReplaceFileContent may go ahead: the file, when there is one, is
+// a file without the read-only mark that this process may write, and its
+// folder takes a new file. Asked before the first write, so that a refusal
+// comes before anything is written.
+bool CanReplaceContent(const std::string& name);
+
 // Gives the file the new content through a temporary file in the same
 // folder, flushed to disk and renamed over it, so the file is either as it
-// was or complete. False when the file is read-only or any step fails; the
-// file is then as it was.
+// was or complete; it keeps its mode (its attributes on Windows). False
+// when the file is read-only or any step fails; the file is then as it was.
 bool ReplaceFileContent(const std::string& name, const std::string& bytes);
-
-#ifdef _WIN32
-// Writes every byte to an open file (a Win32 HANDLE); false on any failed or
-// empty write, so that a full disk is caught.
-bool WriteAll(void* handle, const std::string& bytes);
-#endif
 
 }  // namespace ini

@@ -7,17 +7,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/native_path.h"
 #include "install/ini_file_io.h"
 
 namespace ini {
 
 namespace {
 
-// The installer's names use Windows separators.
-std::string Native(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
+using common::NativePath;
 
 class Descriptor {
  public:
@@ -69,14 +66,14 @@ FileStamp StampFrom(const struct stat& st) {
 
 FileStamp StampOf(const std::string& name) {
   struct stat st {};
-  if (stat(Native(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+  if (stat(NativePath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
   return StampFrom(st);
 }
 
 FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp) {
   if (stamp) *stamp = {};
   FileBytes out;
-  Descriptor fd(open(Native(name).c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor fd(open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     out.status = errno == ENOENT || errno == ENOTDIR ? FileBytes::Missing : FileBytes::Unreadable;
     return out;
@@ -104,26 +101,51 @@ FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp)
   return out;
 }
 
-bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
-  const std::string path = Native(name);
-  mode_t mode = 0666 & ~0022;
+namespace {
+
+// A read-only file stays untouched, as the profile functions leave it, even
+// for a user (root) whom the system would let write it.
+bool MayReplace(const std::string& path, mode_t& mode) {
+  mode = 0666 & ~0022;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    // A read-only file stays untouched, as the profile functions leave it,
-    // even for a user (root) whom the system would let write it.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) return false;
-    mode = st.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return false;
-  }
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  mode = st.st_mode & 07777;
+  return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  std::vector<char> temp(path.begin(), path.end());
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A temporary file beside the file, made and opened, when the file may be
+// replaced (its mode for the replacement in mode); -1 when not, or when the
+// folder takes no new file.
+int OpenTemporaryBeside(const std::string& path, std::vector<char>& temp, mode_t& mode) {
+  if (!MayReplace(path, mode)) return -1;
+  temp.assign(path.begin(), path.end());
   const std::string suffix = ".XXXXXX";
   temp.insert(temp.end(), suffix.begin(), suffix.end());
   temp.push_back('\0');
+  return mkostemp(temp.data(), O_CLOEXEC);
+}
 
-  Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+}  // namespace
+
+bool CanReplaceContent(const std::string& name) {
+  std::vector<char> temp;
+  mode_t mode;
+  Descriptor fd(OpenTemporaryBeside(NativePath(name), temp, mode));
+  if (fd.get() < 0) return false;
+  unlink(temp.data());
+  return true;
+}
+
+bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
+  const std::string path = NativePath(name);
+  std::vector<char> temp;
+  mode_t mode;
+  Descriptor fd(OpenTemporaryBeside(path, temp, mode));
   if (fd.get() < 0) return false;
   const bool written = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
   if (!fd.Close() || !written || rename(temp.data(), path.c_str()) != 0) {
@@ -131,7 +153,7 @@ bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
     return false;
   }
   // The rename itself reaches the disk with the folder's entry.
-  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor dir(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) fsync(dir.get());
   return true;
 }

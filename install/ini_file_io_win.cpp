@@ -3,30 +3,11 @@
 #include <algorithm>
 
 #include "install/ini_file_io.h"
+#include "install/replace_win.h"
 
 namespace ini {
 
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool Close() {
-    const HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(h) != 0;
-  }
-
- private:
-  HANDLE h_;
-};
-
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -81,32 +62,27 @@ FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp)
   return out;
 }
 
-bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
-  const DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-    return false;
-  const size_t slash = name.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "ini", 0, temp) == 0) return false;
-  Handle h(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  const bool written = h.get() != INVALID_HANDLE_VALUE && WriteAll(h.get(), bytes) && FlushFileBuffers(h.get());
-  if (h.get() == INVALID_HANDLE_VALUE || !h.Close() || !written ||
-      !MoveFileExA(temp, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temp);
-    return false;
+bool CanReplaceContent(const std::string& name) {
+  if (!MayReplace(name)) return false;
+  if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    Handle probe(CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (probe.get() == INVALID_HANDLE_VALUE) return false;
   }
+  char temp[MAX_PATH];
+  if (GetTempFileNameA(FolderOf(name).c_str(), "ini", 0, temp) == 0) return false;
+  DeleteFileA(temp);
   return true;
 }
 
-bool WriteAll(void* handle, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    DWORD n = 0;
-    if (!WriteFile(handle, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
-    done += n;
+bool ReplaceFileContent(const std::string& name, const std::string& bytes) {
+  if (!MayReplace(name)) return false;
+  char temp[MAX_PATH];
+  if (GetTempFileNameA(FolderOf(name).c_str(), "ini", 0, temp) == 0) return false;
+  Handle h(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const bool written = h.get() != INVALID_HANDLE_VALUE && WriteAll(h.get(), bytes) && FlushFileBuffers(h.get());
+  if (h.get() == INVALID_HANDLE_VALUE || !h.Close() || !written || !ReplaceKeepingIdentity(name, temp)) {
+    DeleteFileA(temp);
+    return false;
   }
   return true;
 }

@@ -6,9 +6,6 @@ namespace ini {
 
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-
 // A UTF-16 unit above 0xFF has no single-byte form; the ANSI conversion of
 // the profile functions gives '?' for it as well.
 constexpr char kNoNarrowForm = '?';
@@ -93,12 +90,6 @@ std::vector<Line> ParseLines(std::string_view text) {
     lines.push_back(line);
   }
   return lines;
-}
-
-Encoding Document::EncodingOf(std::string_view bytes) {
-  if (bytes.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) return Encoding::Utf16LeBom;
-  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) return Encoding::Utf8Bom;
-  return Encoding::Ansi;
 }
 
 Document::Document(std::string bytes) : bytes_(std::move(bytes)), encoding_(EncodingOf(bytes_)) {

@@ -10,11 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ini {
+#include "install/ini_encoding.h"
 
-// The byte-order marks the profile functions recognise (Wine's behaviour;
-// Windows itself reads a UTF-8 mark as part of the first line).
-enum class Encoding { Ansi, Utf8Bom, Utf16LeBom };
+namespace ini {
 
 // The longest value a read returns: the read area holds 2048 characters
 // with the closing zero.
@@ -53,7 +51,6 @@ class Document {
   std::optional<std::string> Write(std::string_view section, std::string_view key,
                                    std::string_view value) const;
 
-  static Encoding EncodingOf(std::string_view bytes);
   Encoding encoding() const { return encoding_; }
   const std::string& bytes() const { return bytes_; }
 

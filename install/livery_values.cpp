@@ -129,7 +129,7 @@ std::string DescriptionText(const std::vector<std::string>& lines) {
 LiveryRead ReadLiveryValues(std::string_view file_text) {
   LiveryRead read;
   if (file_text.empty() || file_text.find('\0') != std::string_view::npos ||
-      ini::Document::EncodingOf(file_text) != ini::Encoding::Ansi) {
+      ini::EncodingOf(file_text) != ini::Encoding::Ansi) {
     read.errors.emplace_back(texts::NoFileText);
     return read;
   }

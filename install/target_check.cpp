@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "install/config_probe.h"
 #include "install/file_tests.h"
 #include "install/profile.h"
 #include "install/target_check_texts.h"

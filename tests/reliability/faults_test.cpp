@@ -238,9 +238,9 @@ TEST(Leftovers, AreDeletedInTheSubFoldersTheEngineWritesInto) {
 }
 
 #ifdef _WIN32
-// Each key goes through a copy beside Aircraft.cfg that replaces it; a run
-// killed before the rename leaves the copy, which a later write deletes once
-// it is too old to belong to a running installer.
+// The keys go through a copy beside Aircraft.cfg that replaces it at the
+// release; a run killed before that leaves the copy, which a later write
+// deletes once it is too old to belong to a running installer.
 TEST(Leftovers, TheNextKeyWrittenDeletesTheCopiesOfAKilledRunAndNothingElse) {
   struct Case {
     const char* name;
@@ -259,7 +259,9 @@ TEST(Leftovers, TheNextKeyWrittenDeletesTheCopiesOfAKilledRunAndNothingElse) {
   }
   const Tree before = Snapshot(folder.Root());
 
-  OpenIniFile(".\\Aircraft.cfg")->WriteString("fltsim.1", "title", "Keswin Orvex Quell Air Lines");
+  const auto ini = OpenIniFile(".\\Aircraft.cfg");
+  ini->WriteString("fltsim.1", "title", "Keswin Orvex Quell Air Lines");
+  ini->UpdateFile();
 
   Tree expected = before;
   expected[std::string(kAircraft) + "Aircraft.cfg"] = config_test::ReadBytes("Aircraft.cfg");
