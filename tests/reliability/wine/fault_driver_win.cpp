@@ -3,7 +3,9 @@
 // (TerminateProcess, as a crash or a power cut would) a given time after
 // Install was pressed.
 //   fault_driver.exe PROGRAM.exe STEP...
-//   STEP: run:FOLDER, kill:FOLDER:MILLISECONDS (after Install is pressed) or
+//   STEP: run:FOLDER, kill:FOLDER:MILLISECONDS (after Install is pressed),
+//         killc:FOLDER:MILLISECONDS (after the copy of Aircraft.cfg that the
+//         entry is written into appears, so within the entry writer) or
 //         killx:FOLDER:MILLISECONDS (after the texture folder appears, so
 //         within the extraction)
 // Every step reports its lines ("FOLDER box TEXT", "FOLDER killed MS",
@@ -92,8 +94,10 @@ double Milliseconds(const LARGE_INTEGER& from) {
   return 1000.0 * static_cast<double>(now.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// One install in FOLDER; kill_ms < 0 lets it run to its end.
-bool Step(const std::string& program, const std::string& folder, int kill_ms, bool from_extraction = false) {
+// One install in FOLDER; kill_ms < 0 lets it run to its end. The kill's
+// clock starts when Install is pressed or, with kill_after, once a file of
+// that pattern appears in FOLDER.
+bool Step(const std::string& program, const std::string& folder, int kill_ms, const char* kill_after = nullptr) {
   std::string command = "\"" + program + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -117,10 +121,13 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, bo
       break;
     }
     if (install_pressed && kill_ms >= 0) {
-      if (from_extraction) {
-        if (GetFileAttributesA((folder + "\\texture.1").c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      if (kill_after) {
+        WIN32_FIND_DATAA found;
+        const HANDLE seen = FindFirstFileA((folder + "\\" + kill_after).c_str(), &found);
+        if (seen == INVALID_HANDLE_VALUE) continue;
+        FindClose(seen);
         QueryPerformanceCounter(&pressed_at);
-        from_extraction = false;
+        kill_after = nullptr;
       }
       while (Milliseconds(pressed_at) < kill_ms) {
       }
@@ -197,7 +204,7 @@ int Finish(int code) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    Say("usage: fault_driver PROGRAM.exe run:FOLDER|kill:FOLDER:MS|killx:FOLDER:MS...");
+    Say("usage: fault_driver PROGRAM.exe run:FOLDER|kill:FOLDER:MS|killc:FOLDER:MS|killx:FOLDER:MS...");
     return Finish(2);
   }
   const std::string program = argv[1];
@@ -205,9 +212,10 @@ int main(int argc, char** argv) {
     std::string step = argv[i];
     if (step.rfind("run:", 0) == 0) {
       Step(program, step.substr(4), -1);
-    } else if (step.rfind("kill:", 0) == 0 || step.rfind("killx:", 0) == 0) {
+    } else if (step.rfind("kill:", 0) == 0 || step.rfind("killc:", 0) == 0 || step.rfind("killx:", 0) == 0) {
       const size_t start = step.find(':') + 1, cut = step.rfind(':');
-      Step(program, step.substr(start, cut - start), std::atoi(step.c_str() + cut + 1), step[4] == 'x');
+      const char* after = step[4] == 'c' ? "~cfg*.tmp" : step[4] == 'x' ? "texture.1" : nullptr;
+      Step(program, step.substr(start, cut - start), std::atoi(step.c_str() + cut + 1), after);
     } else {
       Say("unknown step " + step);
       return Finish(2);

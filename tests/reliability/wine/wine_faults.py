@@ -5,9 +5,10 @@ Lays out aircraft folders, drives the program through fault_driver.exe
 inside Wine's own desktop, and checks what it left behind:
 
   kill       ended the hard way at moments from a fixed seed during the
-             entry writer and the extraction; Aircraft.cfg keeps all it held
-             plus at most complete keys, every file under a texture's name is
-             whole; the next run completes and leaves no temporary file
+             entry writer and the extraction; Aircraft.cfg is byte for byte as
+             it was or holds all it held and the complete entry, every file
+             under a texture's name is whole; the next run completes and
+             leaves no temporary file
   planted    an UNZDLL.DLL of ours beside the program, in the current
              directory and on PATH, none in the data folder: never loaded
   hostile    an archive naming Aircraft.cfg, ..\\Aircraft.cfg, ../../x, C:x,
@@ -43,7 +44,7 @@ ENTRY = [
 ]
 OWN_FILES = {"Aircraft.cfg", "orx-qal-data", "orx-qal-Install.exe", "texture.1"}
 TEMP_NAME = re.compile(r"~unz[0-9a-f]{8}\.tmp$")
-CONFIG_COPY = re.compile(r"~cfg[0-9a-f]{8}\.tmp$")  # the copy a key is written into
+CONFIG_COPY = re.compile(r"~cfg[0-9a-f]{8}\.tmp$")  # the copy the entry is written into
 
 # Many sections make each profile write slow enough to be hit by a kill.
 # No blank lines: Wine's profile functions drop them when they rewrite a file.
@@ -188,10 +189,13 @@ def big_textures():
 
 def group_kill(args, wine, rows):
     rng = random.Random(20261221)
-    # A handful after Install is pressed (the entry writer) and after the
-    # texture folder appears (the extraction).
+    # A handful after Install is pressed, after the texture folder appears
+    # (the extraction) and after the copy of Aircraft.cfg appears (the entry
+    # writer, whose keys all go into that copy).
     delays = ([("kill", rng.randrange(0, 300)) for _ in range(4)] +
-              [("killx", rng.randrange(0, 400)) for _ in range(4)])
+              [("killx", rng.randrange(0, 400)) for _ in range(4)] +
+              [("killc", rng.randrange(0, 40)) for _ in range(4)])
+    after = {"kill": "Install", "killx": "texture.1 appeared", "killc": "the copy of Aircraft.cfg appeared"}
     textures = big_textures()
     archive = os.path.join(args.work, "kill-archive.zip")
     make_archive(archive, textures)
@@ -204,15 +208,25 @@ def group_kill(args, wine, rows):
     seen = []
     for f, kind, ms in folders:
         with open(os.path.join(f, "Aircraft.cfg"), "rb") as fh:
-            entry = check_config(fh.read(), CONFIG)
+            data = fh.read()
+        # Before the copy replaces it the file is as it was, after it the entry is whole.
+        entry = None
+        if data != CONFIG:
+            try:
+                entry = check_config(data, CONFIG, complete=True)
+            except Failure as e:
+                raise Failure("%s, killed %d ms after %s: Aircraft.cfg is neither as it was nor complete: %s"
+                              % (os.path.basename(f), ms, after[kind], e))
+        check(entry or not os.path.isdir(os.path.join(f, "texture.1")),
+              "%s: texture.1 made while Aircraft.cfg holds no entry" % f)
         whole, temps = check_textures(os.path.join(f, "texture.1"), textures)
-        # A kill before a key's copy replaced the file leaves that copy.
+        # A kill before the copy replaced the file leaves that copy.
         copies = sorted(set(os.listdir(f)) - OWN_FILES)
         for name in copies:
             check(CONFIG_COPY.match(name), "%s left in the aircraft folder" % name)
         keys = entry[1] if entry else 0
         seen.append("%d ms after %s: %d keys, %d whole textures, %d temporary, %d copy of Aircraft.cfg"
-                    % (ms, "Install" if kind == "kill" else "texture.1 appeared", keys, whole, temps, len(copies)))
+                    % (ms, after[kind], keys, whole, temps, len(copies)))
     rows.append(("killed during the entry writer and the extraction",
                  "; ".join(seen)))
     # The next run in each folder completes and leaves no temporary file. A
@@ -234,13 +248,9 @@ def group_kill(args, wine, rows):
         left = sorted(n for n in set(os.listdir(f)) - OWN_FILES if not n.startswith("texture."))
         check(not left, "%s: left in the aircraft folder after the next run: %s" % (f, left))
         check(complete, "%s: the next run wrote no complete entry (%s)" % (f, sections))
+        check(complete == sections, "%s: a partial entry among %s" % (f, sections))
         for s in sections:
-            n = int(s.split(".")[1])
-            folder = os.path.join(f, "texture.%d" % n)
-            if s in complete:
-                check_textures(folder, textures, complete=True)
-            else:
-                check(not os.path.exists(folder), "%s: texture.%d for a partial entry" % (f, n))
+            check_textures(os.path.join(f, "texture.%s" % s.split(".")[1]), textures, complete=True)
     rows.append(("the next run after each kill",
                  "completes; no temporary file left in its texture folder nor copy in the aircraft folder"))
 
