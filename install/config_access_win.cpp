@@ -62,8 +62,9 @@ std::string MakeCopy(const std::string& folder, const std::string& bytes) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       return {};
     }
-    if (ini::WriteAll(h.get(), bytes) && h.Close()) return name;
-    DeleteFileA(name.c_str());
+    const bool written = ini::WriteAll(h.get(), bytes);
+    if (h.Close() && written) return name;
+    DeleteFileA(name.c_str());  // closed first: an open file is not deleted
     return {};
   }
   return {};
