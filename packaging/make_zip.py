@@ -49,7 +49,10 @@ def main(argv):
     parts = [n.split("/") for n in names]
     folders = sorted({"/".join(p[:i]) + "/" for p in parts for i in range(1, len(p))})
     tmp = out + ".tmp"
-    with zipfile.ZipFile(tmp, "w", compresslevel=9) as z:
+    # No level is given: an entry written from a ZipInfo of its own takes
+    # zlib's default, level 6, whatever the archive's level, and the packer's
+    # archives are held to these bytes.
+    with zipfile.ZipFile(tmp, "w") as z:
         for name in sorted(folders + names):
             if name.endswith("/"):
                 z.writestr(entry(name, True), b"")

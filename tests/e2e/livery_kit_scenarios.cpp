@@ -31,11 +31,33 @@ std::vector<std::string> SectionLines(const std::string& text, const std::string
   return lines;
 }
 
-void SecondLivery(Driver& d) {
+// An aircraft folder with the second livery's program and data folder.
+void NorthwindFolder(Driver& d) {
   d.MakeAircraftFolder({.config = "fresh.cfg", .data_dir = false, .program_name = "orx-nwa-Install.exe"});
   CreateDirectoryA(d.PathIn("orx-nwa-data").c_str(), nullptr);
   Check(CopyFileA(d.Options().archive.c_str(), d.PathIn("orx-nwa-data\\orx-nwa_files.zip").c_str(), FALSE), "archive copied");
   Check(CopyFileA(d.Options().engine.c_str(), d.PathIn("orx-nwa-data\\UNZDLL.DLL").c_str(), FALSE), "engine copied");
+}
+
+// The program comes up with one box of `text` and nothing else, ends when
+// it is closed, and leaves the folder as it was.
+void CheckRefusedInOneBox(Driver& d, const char* program, const std::string& title, const std::string& text) {
+  const std::string config = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
+  const std::vector<std::string> before = Driver::FilesIn(d.Folder());
+  d.Start(program);
+  HWND box = d.WaitForWindow(title);
+  Check(d.Windows().size() == 1, "the box is the program's only window");
+  CheckEqual(BoxText(box), text, "the one box");
+  d.Shot(box, "refused");
+  d.Press(box, VK_RETURN);
+  Check(d.WaitForExit() == 0, "the program ends after the box, exit code 0");
+  CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), config, "Aircraft.cfg");
+  Check(Driver::FilesIn(d.Folder()) == before, "no file added");
+  Check(GetFileAttributesA(d.PathIn("texture.1").c_str()) == INVALID_FILE_ATTRIBUTES, "no texture folder made");
+}
+
+void SecondLivery(Driver& d) {
+  NorthwindFolder(d);
   d.Start("orx-nwa-Install.exe");
 
   HWND welcome = d.WaitForWindow("Welcome to the Orvex Fenmark Studio install program");
@@ -92,27 +114,34 @@ void SecondLivery(Driver& d) {
 // The installer as the build makes it, before the packer has put a livery in.
 void WithoutLivery(Driver& d) {
   d.MakeAircraftFolder({.config = "fresh.cfg", .program_name = "orx-installer.exe"});
-  const std::string config = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
-  const std::vector<std::string> before = Driver::FilesIn(d.Folder());
-  d.Start("orx-installer.exe");
-  HWND box = d.WaitForWindow("orx-installer");
-  CheckEqual(BoxText(box),
-             "This installer holds no valid livery, so it installs nothing and changes no file.\n"
-             "This installer carries no livery description.\n"
-             "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).",
-             "the one box");
-  d.Shot(box, "without-livery");
-  d.Press(box, VK_RETURN);
-  Check(d.WaitForExit() == 0, "the program ends after the box, exit code 0");
-  CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), config, "Aircraft.cfg");
-  Check(Driver::FilesIn(d.Folder()) == before, "no file added");
-  Check(GetFileAttributesA(d.PathIn("texture.1").c_str()) == INVALID_FILE_ATTRIBUTES, "no texture folder made");
+  CheckRefusedInOneBox(d, "orx-installer.exe", "orx-installer",
+                       "This installer holds no valid livery, so it installs nothing and changes no file.\n"
+                       "This installer carries no livery description.\n"
+                       "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).");
+}
+
+// The second livery's installer with one letter of its description changed
+// (damage_livery.py): the description no longer reads whole, so the
+// installer refuses in one box and names what it misses.
+void DamagedLivery(Driver& d) {
+  NorthwindFolder(d);
+  CheckRefusedInOneBox(
+      d, "orx-nwa-Install.exe", "orx-nwa-install",
+      "This installer holds no valid livery, so it installs nothing and changes no file.\n"
+      "livery.cfg, [package] name: the key is missing\n"
+      "livery.cfg, [package] version: the key is missing\n"
+      "livery.cfg, [package] maker: the key is missing\n"
+      "livery.cfg, [packagx] maker: no such key; the known keys are listed in the kit's README.txt\n"
+      "livery.cfg, [packagx] name: no such key; the known keys are listed in the kit's README.txt\n"
+      "livery.cfg, [packagx] version: no such key; the known keys are listed in the kit's README.txt\n"
+      "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).");
 }
 
 // Not E2E rows: each needs its own program, so CMake adds them by name.
 const Scenario kScenarios[] = {
     Scenario{"second-livery-installs", SecondLivery},
     Scenario{"installer-without-livery-refuses", WithoutLivery},
+    Scenario{"installer-with-damaged-livery-refuses", DamagedLivery},
 };
 const ScenarioTable kTable(kScenarios);
 
