@@ -77,7 +77,7 @@ def pack(wine_run, build_dir, kit_dir, livery, out):
 
 def check_pack(wine_run, build_dir, kit_dir, livery, dist, package, work):
     """Two packs of one folder give the same bytes, those of the build's
-    package; a bad folder is refused with every problem named, and nothing
+    package, and a third over the first the same again; a bad folder is refused with every problem named, and nothing
     is made."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -91,6 +91,10 @@ def check_pack(wine_run, build_dir, kit_dir, livery, dist, package, work):
                                "orx-qal-data/orx-qal_files.zip"], "a pack made %s" % sorted(made[0]))
     for name in made[0]:
         expect(made[0][name] == made[1].get(name), "%s differs between two packs of one folder" % name)
+    # A pack over an earlier one replaces its files.
+    run = pack(wine_run, build_dir, kit_dir, livery, os.path.join(work, "first"))
+    expect(run.returncode == 0 and files_below(os.path.join(work, "first")) == made[1],
+           "a pack over an earlier one ended with %d and other files:\n%s" % (run.returncode, run.stdout))
     built = files_below(dist)
     for name, data in built.items():
         expect(made[0].get(name) == data, "%s differs from the build's dist/%s" % (name, name))
