@@ -9,7 +9,7 @@
 #include "archive/engine_library.h"
 #include "archive/zip_master_texts.h"
 #include "engine/unzdll.h"
-#include "engine/zip_directory.h"
+#include "zip/zip_directory.h"
 
 namespace texts = ZipMasterTexts;
 namespace platform = archive_platform;

@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/byte_source.h"
 #include "engine/entry_reader.h"
-#include "engine/file_system.h"
-#include "engine/zip_directory.h"
-#include "engine/zip_format.h"
+#include "zip/archive_file.h"
+#include "zip/byte_source.h"
+#include "zip/zip_directory.h"
+#include "zip/zip_format.h"
 
 namespace {
 

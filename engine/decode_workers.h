@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/byte_source.h"
 #include "engine/entry_reader.h"
 #include "engine/file_system.h"
-#include "engine/zip_directory.h"
+#include "zip/byte_source.h"
+#include "zip/zip_directory.h"
 
 namespace zipfmt {
 

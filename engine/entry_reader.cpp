@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/byte_cursor.h"
-#include "engine/zip_format.h"
+#include "zip/byte_cursor.h"
+#include "zip/zip_format.h"
 
 namespace zipfmt {
 namespace {

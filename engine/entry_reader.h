@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/byte_source.h"
 #include "engine/pkware_crypto.h"
-#include "engine/zip_directory.h"
+#include "zip/byte_source.h"
+#include "zip/zip_directory.h"
 
 namespace zipfmt {
 

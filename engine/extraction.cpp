@@ -15,9 +15,10 @@
 #include "engine/file_system.h"
 #include "engine/name_rules.h"
 #include "engine/pkware_crypto.h"
-#include "engine/text_encoding.h"
-#include "engine/zip_directory.h"
-#include "engine/zip_format.h"
+#include "zip/archive_file.h"
+#include "zip/text_encoding.h"
+#include "zip/zip_directory.h"
+#include "zip/zip_format.h"
 
 namespace zipfmt {
 namespace {

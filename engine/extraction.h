@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/byte_source.h"
 #include "engine/unzdll.h"
+#include "zip/byte_source.h"
 
 namespace zipfmt {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_source.h"
 
 namespace zipfmt {
 
@@ -38,20 +37,6 @@ std::vector<std::string> FileNamesIn(const std::string& folder);
 bool RenameOver(const std::string& from, const std::string& to);
 // An MS-DOS date and time (local time, 4.4.6) in seconds since 1970 (UTC).
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time);
-
-class InputFile final : public ByteSource {
- public:
-  // Null when the file cannot be opened for reading.
-  static std::unique_ptr<InputFile> Open(const std::string& path);
-  ~InputFile() override;
-  uint64_t Size() const override { return size_; }
-  bool ReadAt(uint64_t offset, void* buffer, size_t n) const override;
-
- private:
-  InputFile() = default;
-  intptr_t handle_ = -1;
-  uint64_t size_ = 0;
-};
 
 class OutputFile {
  public:

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/byte_source.h"
-#include "engine/zip_directory.h"
+#include "zip/byte_source.h"
+#include "zip/zip_directory.h"
 
 namespace {
 

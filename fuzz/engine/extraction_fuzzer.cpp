@@ -15,11 +15,11 @@
 #include <set>
 #include <string>
 
-#include "engine/byte_source.h"
 #include "engine/extraction.h"
 #include "engine/name_rules.h"
-#include "engine/zip_directory.h"
 #include "engine/unzdll.h"
+#include "zip/byte_source.h"
+#include "zip/zip_directory.h"
 
 namespace fs = std::filesystem;
 

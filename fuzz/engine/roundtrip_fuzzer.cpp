@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_source.h"
 #include "engine/extraction.h"
 #include "engine/unzdll.h"
 #include "tests/engine/reference/data_kinds.h"
 #include "tests/engine/reference/request.h"
 #include "tests/engine/reference/zip_writer.h"
+#include "zip/byte_source.h"
 
 namespace fs = std::filesystem;
 using reference::Bytes;

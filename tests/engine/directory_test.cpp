@@ -1,10 +1,10 @@
 // The central directory as the archive component lists it.
 #include <gtest/gtest.h>
 
-#include "engine/byte_source.h"
-#include "engine/text_encoding.h"
-#include "engine/zip_directory.h"
 #include "tests/engine/engine_fixture.h"
+#include "zip/byte_source.h"
+#include "zip/text_encoding.h"
+#include "zip/zip_directory.h"
 
 namespace {
 

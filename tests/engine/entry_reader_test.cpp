@@ -1,9 +1,9 @@
 // One entry's decoding against sinks that take or refuse its bytes.
 #include <gtest/gtest.h>
 
-#include "engine/byte_source.h"
 #include "engine/entry_reader.h"
 #include "tests/engine/engine_fixture.h"
+#include "zip/byte_source.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // compressed byte has gone in, and hands it over only on the next call.
 #include <gtest/gtest.h>
 
-#include "engine/byte_source.h"
 #include "engine/entry_reader.h"
 #include "tests/engine/archive_builder.h"
 #include "tests/engine/extraction_run.h"
+#include "zip/byte_source.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The end-of-central-directory search and the central directory
 // (application note 4.3.12 to 4.3.16), every offset checked against the file.
-#include "engine/zip_directory.h"
+#include "zip/zip_directory.h"
 
 #include <algorithm>
 #include <new>
 
-#include "engine/byte_cursor.h"
-#include "engine/byte_source.h"
-#include "engine/file_system.h"
-#include "engine/text_encoding.h"
-#include "engine/zip_format.h"
+#include "zip/archive_file.h"
+#include "zip/byte_cursor.h"
+#include "zip/byte_source.h"
+#include "zip/text_encoding.h"
+#include "zip/zip_format.h"
 
 namespace zipfmt {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/text_encoding.h"
+#include "zip/text_encoding.h"
 
 #include <cstdint>
 
