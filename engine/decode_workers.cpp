@@ -1,6 +1,7 @@
 #include "engine/decode_workers.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace zipfmt {
@@ -14,7 +15,7 @@ class JobSink final : public EntrySink {
   JobSink(DecodeJob& job, std::mutex& mutex) : job_(job), mutex_(mutex) {}
   bool Write(const uint8_t* data, size_t n) override {
     if (Cancelled()) return false;
-    return !job_.file || job_.file->Write(data, n);
+    return !job_.output || job_.output->sink().Write(data, n);
   }
 
  private:
@@ -35,16 +36,6 @@ void Drop(DecodeJob& job) {
 }
 
 }  // namespace
-
-DecodeJob::~DecodeJob() {
-  file.reset();
-  if (!temp_path.empty()) RemoveFile(temp_path);
-}
-
-bool DecodeJob::Decodes(const EntryData& other) const {
-  return data.offset == other.offset && data.length == other.length && data.limit == other.limit &&
-         data.local_zip64 == other.local_zip64;
-}
 
 unsigned DecodeThreadsFor(size_t entries) {
   unsigned cores = UsableCores();
@@ -94,7 +85,7 @@ void DecodeWorkers::Work() {
     running_.push_back(job);
     --idle_;
     lock.unlock();
-    Run(*job);
+    RunGuarded(*job);
     lock.lock();
     running_.erase(std::find(running_.begin(), running_.end(), job));
     job->done = true;
@@ -111,15 +102,28 @@ void DecodeWorkers::Run(DecodeJob& job) {
     progressed_.notify_all();
   };
   EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress);
-  bool closed = false;
-  if (job.file) {
-    if (result.fault == EntryFault::None && job.modified) job.file->SetModifiedTime(job.modified);
-    closed = job.file->Close();
-    job.file.reset();
-  }
+  // Flushed here, beside the other workers, rather than on the calling thread.
+  bool finished = result.fault == EntryFault::None && (!job.output || job.output->Finish());
   std::lock_guard<std::mutex> lock(mutex_);
   job.result = std::move(result);
-  job.closed = closed;
+  job.finished = finished;
+}
+
+void DecodeWorkers::RunGuarded(DecodeJob& job) {
+  EntryResult failed;
+  try {
+    Run(job);
+    return;
+  } catch (const std::bad_alloc&) {
+    failed.fault = EntryFault::Memory;
+    failed.detail = "out of memory";
+  } catch (...) {
+    failed.fault = EntryFault::Write;
+    failed.detail = "the decoding thread failed";
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  job.result = failed;
+  job.finished = false;
 }
 
 void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) {
@@ -146,8 +150,6 @@ void DecodeWorkers::Cancel(DecodeJob& job) {
     Drop(job);
   }
   progressed_.wait(lock, [&] { return job.done; });
-  lock.unlock();
-  job.file.reset();
 }
 
 }  // namespace zipfmt

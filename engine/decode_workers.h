@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/entry_reader.h"
-#include "engine/file_system.h"
+#include "engine/entry_output.h"
 #include "zip/byte_source.h"
 #include "zip/zip_directory.h"
 
@@ -26,20 +26,16 @@ struct DecodeJob {
   DecodeJob() = default;
   DecodeJob(const DecodeJob&) = delete;
   DecodeJob& operator=(const DecodeJob&) = delete;
-  ~DecodeJob();  // closes the file and deletes it unless it was renamed into place
-  // Whether the job reads exactly these bytes, as the calling thread found them.
-  bool Decodes(const EntryData& other) const;
 
   const DirectoryEntry* entry = nullptr;
-  EntryData data;
-  std::unique_ptr<OutputFile> file;  // null when the request only tests
-  std::string temp_path;             // cleared once the file is renamed into place
-  int64_t modified = 0;              // set on the file when it decodes intact; 0: none
+  EntryData data;                      // located once, on the calling thread
+  std::unique_ptr<TempOutput> output;  // null when the request only tests
+  int64_t modified = 0;                // the file's time once in place; 0: none
 
   // Written by the worker under the pool's lock.
   std::vector<uint64_t> progress;    // bytes written, now and then, as DecodeEntry reports them
   EntryResult result;
-  bool closed = false;               // the file was closed without error after an intact decode
+  bool finished = false;             // the file was flushed and closed without error after an intact decode
   bool done = false;
   bool cancelled = false;
 };
@@ -57,12 +53,15 @@ class DecodeWorkers {
   // Waits for the job, handing each progress value to progress on this
   // thread as it arrives.
   void Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress);
-  // Stops the job as soon as possible and waits for it; its file is closed.
+  // Stops the job as soon as possible and waits for it.
   void Cancel(DecodeJob& job);
 
  private:
   void Work();
   void Run(DecodeJob& job);
+  // An exception outside the decoding becomes the job's fault, so the entry
+  // is tried again on the calling thread.
+  void RunGuarded(DecodeJob& job);
 
   const ByteSource& archive_;
   unsigned max_threads_;

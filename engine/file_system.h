@@ -8,11 +8,23 @@
 #include <string>
 #include <vector>
 
-
 namespace zipfmt {
 
 // '\' on Windows, '/' elsewhere.
 extern const char kPathSeparator;
+
+inline std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  char last = folder.back();
+  if (last == '/' || last == '\\') return folder + name;
+  return folder + kPathSeparator + name;
+}
+
+// The folder a path lies in; "." for a bare name.
+inline std::string FolderOf(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
 
 enum class PathKind { Missing, File, Directory, Other };
 
@@ -27,25 +39,31 @@ bool IsFolder(const std::string& path);
 bool ReachedByAlias(const std::string& path);
 // Modification time in seconds since 1970 (UTC); 0 when unknown.
 int64_t ModifiedTime(const std::string& path);
+// Sets a file's modification time (seconds since 1970, UTC).
+bool SetModifiedTime(const std::string& path, int64_t unix_seconds);
 bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 // The names of the plain files directly inside a folder; empty when it
 // cannot be read.
 std::vector<std::string> FileNamesIn(const std::string& folder);
 // Renames from over to, replacing a file at to (MoveFileExW with
-// MOVEFILE_REPLACE_EXISTING on Windows, rename() elsewhere).
+// MOVEFILE_REPLACE_EXISTING on Windows, tried again while the file to be
+// replaced is open elsewhere for a moment; rename() elsewhere).
 bool RenameOver(const std::string& from, const std::string& to);
 // An MS-DOS date and time (local time, 4.4.6) in seconds since 1970 (UTC).
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time);
 
 class OutputFile {
  public:
-  // Creates a new file, failing when the name exists already.
-  static std::unique_ptr<OutputFile> CreateNew(const std::string& path);
+  // Creates a new file, failing when the name exists already; exists then
+  // tells that case from the others (a folder that may not be written).
+  static std::unique_ptr<OutputFile> CreateNew(const std::string& path, bool& exists);
   ~OutputFile();  // closes without any check; Close() is the checked way
   // Writes all n bytes or fails (a full disk included).
   bool Write(const void* data, size_t n);
-  bool SetModifiedTime(int64_t unix_seconds);
+  // Hands what was written to the disk, so that a rename after it never
+  // puts a file in place whose data a power loss would take back.
+  bool Flush();
   bool Close();
 
  private:

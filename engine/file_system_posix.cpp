@@ -28,6 +28,14 @@ bool IsFolder(const std::string& path) {
 
 bool ReachedByAlias(const std::string&) { return false; }
 
+bool SetModifiedTime(const std::string& path, int64_t unix_seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(unix_seconds);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 int64_t ModifiedTime(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return 0;
@@ -67,8 +75,9 @@ int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
   return value == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(value);
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path) {
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool& exists) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  exists = fd < 0 && errno == EEXIST;
   if (fd < 0) return nullptr;
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = fd;
@@ -91,13 +100,7 @@ bool OutputFile::Write(const void* data, size_t n) {
   return true;
 }
 
-bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(unix_seconds);
-  times[0].tv_nsec = 0;
-  times[1] = times[0];
-  return futimens(static_cast<int>(handle_), times) == 0;
-}
+bool OutputFile::Flush() { return fdatasync(static_cast<int>(handle_)) == 0; }
 
 bool OutputFile::Close() {
   int fd = static_cast<int>(handle_);

@@ -60,6 +60,21 @@ bool ReachedByAlias(const std::string& path) {
   return CompareStringOrdinal(asked.c_str(), -1, found.cFileName, -1, TRUE) != CSTR_EQUAL;
 }
 
+bool SetModifiedTime(const std::string& path, int64_t unix_seconds) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return false;
+  HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  int64_t ticks = unix_seconds * kFileTimeTicksPerSecond + kFileTimeUnixEpoch;
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  bool set = SetFileTime(h, nullptr, &ft, &ft) != 0;
+  CloseHandle(h);
+  return set;
+}
+
 int64_t ModifiedTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   std::wstring wide = Widen(path);
@@ -94,10 +109,20 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   return names;
 }
 
+// Windows refuses to replace a file that is open elsewhere for a moment (a
+// virus scanner, another request setting its time): the replace is tried
+// again a few times before it counts as refused.
+constexpr int kRenameTries = 40;
+
 bool RenameOver(const std::string& from, const std::string& to) {
   std::wstring wide_from = Widen(from), wide_to = Widen(to);
   if (wide_from.empty() || wide_to.empty()) return false;
-  return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kRenameTries) return false;
+    Sleep(attempt < 10 ? 1 : 20);
+  }
 }
 
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
@@ -106,11 +131,16 @@ int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
   return ToUnix(utc);
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path) {
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool& exists) {
+  exists = false;
   std::wstring wide = Widen(path);
   if (wide.empty()) return nullptr;
   HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return nullptr;
+  }
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = reinterpret_cast<intptr_t>(h);
   return file;
@@ -131,13 +161,7 @@ bool OutputFile::Write(const void* data, size_t n) {
   return true;
 }
 
-bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
-  int64_t ticks = unix_seconds * kFileTimeTicksPerSecond + kFileTimeUnixEpoch;
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(ticks);
-  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return SetFileTime(AsHandle(handle_), nullptr, &ft, &ft) != 0;
-}
+bool OutputFile::Flush() { return FlushFileBuffers(AsHandle(handle_)) != 0; }
 
 bool OutputFile::Close() {
   HANDLE h = AsHandle(handle_);

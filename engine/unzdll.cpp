@@ -3,8 +3,11 @@
 #include "engine/unzdll.h"
 
 #include <cstddef>
+#include <exception>
+#include <string>
 
 #include "engine/extraction.h"
+#include "engine/extraction_reports.h"
 
 extern "C" {
 
@@ -12,11 +15,20 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request) {
   if (!request || request->size < sizeof(UnzRequest) || request->version != UNZ_REQUEST_VERSION ||
       !request->archive_path || !*request->archive_path)
     return -1;
+  const char* what = "a fault of unknown kind";
   try {
     return zipfmt::Extract(*request);
+  } catch (const std::exception& fault) {
+    what = fault.what();
   } catch (...) {
-    return 0;  // Extract reports its own faults; this is the last line
   }
+  // Extract reports the faults it knows; this is the last line, and the
+  // caller hears of it before the request ends.
+  try {
+    zipfmt::Reports(*request).Message(UNZ_ERR_INTERNAL, std::string("The extraction ended early: ") + what);
+  } catch (...) {
+  }
+  return 0;
 }
 
 int32_t UNZ_API GetUnzDllVersion(void) { return UNZ_ENGINE_VERSION; }

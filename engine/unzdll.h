@@ -87,7 +87,8 @@ enum UnzError {
   UNZ_ERR_REQUEST = 5,     /* the request itself is malformed */
   UNZ_ERR_BASE_DIR = 6,    /* the base folder does not exist */
   UNZ_ERR_EXTRA_DATA = 7,  /* data in front of or behind the archive (informative) */
-  UNZ_ERR_DAMAGED = 8      /* an entry's data is damaged (bad CRC, size or stream) */
+  UNZ_ERR_DAMAGED = 8,     /* an entry's data is damaged (bad CRC, size or stream) */
+  UNZ_ERR_INTERNAL = 9     /* a fault of the engine's own ended the request early */
 };
 
 /* UnzCallbackInfo.code for UNZ_EV_SKIPPED. */
@@ -139,7 +140,14 @@ typedef struct UnzRequest {
 /* Performs one extraction request. Returns the number of files written
  * (tested, with UNZ_OPT_TEST), or -1 when the request is refused as a whole
  * (wrong size or version, no archive path); problems on the way are reported
- * through the callback. */
+ * through the callback. A fault that ends the request early is reported as
+ * UNZ_ERR_INTERNAL before UnzDllExec returns 0.
+ *
+ * Two requests may run at once, each on its own thread: a request keeps
+ * all its state to itself, and the names of temporary files never meet.
+ * Into the same folder, the file renamed last over a name wins. A request's
+ * callback is called only on the thread that made the request, one call at
+ * a time, and never after UnzDllExec has returned. */
 int32_t UNZ_API UnzDllExec(const UnzRequest* request);
 
 /* The engine's version, UNZ_ENGINE_VERSION. */

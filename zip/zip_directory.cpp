@@ -169,8 +169,7 @@ void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64
     size_t index = dir.entries.size();
     if (c.uint32() != kCentralHeaderSignature) break;
     DirectoryEntry e;
-    e.version_made_by = c.uint16();
-    c.uint16();  // version needed to extract
+    c.skip(2 + 2);  // versions made by and needed to extract
     e.flags = c.uint16();
     e.method = c.uint16();
     e.dos_time = c.uint16();
@@ -181,9 +180,7 @@ void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64
     uint16_t name_length = c.uint16();
     uint16_t extra_length = c.uint16();
     uint16_t comment_length = c.uint16();
-    c.uint16();  // disk number start
-    c.uint16();  // internal attributes
-    e.external_attributes = c.uint32();
+    c.skip(2 + 2 + 4);  // disk number start, internal and external attributes
     e.local_header_offset = c.uint32();
     e.raw_name = c.bytes(name_length);
     ByteCursor extra = c.sub(extra_length);

@@ -24,8 +24,6 @@ struct DirectoryEntry {
   uint64_t local_header_offset = 0;  // already corrected for data in front of the archive
   // Added for the engine; the component may ignore them.
   std::string raw_name;             // the name's bytes as stored, to check the local header against
-  uint16_t version_made_by = 0;
-  uint32_t external_attributes = 0;
   int64_t modified_utc = 0;         // from the extended timestamp field, seconds since 1970; 0 when absent
   bool zip64 = false;               // the central directory holds a ZIP64 field for the entry
 };

@@ -35,7 +35,6 @@ constexpr uint16_t kMethodAes = 99;  // WinZip AES, an encryption marker rather 
 // Traditional PKWARE encryption: the header in front of the data (6.1.3).
 constexpr uint32_t kEncryptionHeaderLength = 12;
 
-constexpr uint32_t kMax16 = 0xffff;
 constexpr uint32_t kMax32 = 0xffffffff;
 
 // A readable name of a compression method for messages (4.4.5).

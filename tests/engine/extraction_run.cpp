@@ -19,6 +19,7 @@ const char* MessageName(int32_t code) {
     case UNZ_ERR_BASE_DIR: return "base-dir";
     case UNZ_ERR_EXTRA_DATA: return "extra-data";
     case UNZ_ERR_DAMAGED: return "damaged";
+    case UNZ_ERR_INTERNAL: return "internal";
     default: return "?";
   }
 }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -301,16 +302,40 @@ TEST(EngineProgress, AnEntryRefusedByItsCrcNeverReachesItsSize) {
   }
 }
 
-// Inputs that once made the fuzzer fail: each must extract in an orderly way.
-TEST(EngineFindings, FuzzFindingsExtractCleanly) {
+// Inputs that once made the fuzzer fail, each with what it must give.
+// entry-named-like-a-temporary-file.zip: its directory starts one byte
+// after the offset its end record gives, so every local header is missed
+// by one; each entry is refused with a report (Info-ZIP unzip guesses the
+// offset back, 7zz refuses the archive).
+TEST(EngineFindings, FuzzFindingsExtractAsExpected) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  const std::vector<std::string> refused = {
+      "message extra-data", "message damaged", "skipped damaged textures/a.bmp", "message damaged",
+      "skipped damaged textures/sub/b.bmp", "message damaged", "skipped damaged texture.cfg"};
+  struct Case {
+    const char* fixture;
+    uint32_t options;
+    int32_t count;
+    Files files;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"entry-named-like-a-temporary-file.zip", UNZ_OPT_OVERWRITE, 0, {}, refused},
+      {"entry-named-like-a-temporary-file.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE, 0,
+       {{"~unzures/", ""}, {"textures/", ""}, {"textures/sub/", ""}}, refused},
+  };
+  std::set<std::string> covered;
+  for (const Case& c : cases) {
+    Outcome run = ExtractFixture("Finding", {std::string("fuzz/") + c.fixture, c.options});
+    EXPECT_EQ(run.count, c.count) << c.fixture << " " << c.options;
+    EXPECT_EQ(run.files, c.files) << c.fixture << " " << c.options;
+    EXPECT_EQ(run.recorder.events, c.events) << c.fixture << " " << c.options;
+    EXPECT_TRUE(run.recorder.texts_present) << c.fixture;
+    covered.insert(c.fixture);
+  }
   for (const auto& item : fs::directory_iterator(fs::path(ORX_ENGINE_FIXTURES) / "fuzz")) {
     std::string name = Utf8(item.path().filename());
-    if (name[0] == '.') continue;
-    for (uint32_t options : {UNZ_OPT_OVERWRITE, UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE}) {
-      Outcome run = ExtractFixture("Finding", {"fuzz/" + name, options});
-      EXPECT_GE(run.count, 0) << name;
-      EXPECT_TRUE(run.recorder.texts_present) << name;
+    if (name[0] != '.') {
+      EXPECT_EQ(covered.count(name), 1u) << name << " has no row in this table";
     }
   }
 }

@@ -1,5 +1,7 @@
-// Many directory records naming one local header: how a small archive
-// unpacks to gigabytes. The copies are refused before anything is decoded.
+// What the engine reads of an archive: many directory records naming one
+// local header (how a small archive unpacks to gigabytes) are refused
+// before anything is decoded, and so are entries whose files a freshen or
+// an update keeps.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,6 +28,20 @@ class CountingSource final : public zipfmt::ByteSource {
   zipfmt::MemorySource inner_;
 };
 
+// The engine's own way in for bytes at hand, past the library's entry point.
+int32_t ExtractFrom(const CountingSource& source, uint32_t options, const std::filesystem::path& out, Recorder& recorder) {
+  std::string base = Utf8(out);
+  UnzRequest request = {};
+  request.size = sizeof request;
+  request.version = UNZ_REQUEST_VERSION;
+  request.archive_path = "in memory";
+  request.options = options;
+  request.callback = &Recorder::Callback;
+  request.context = &recorder;
+  request.base_dir = base.c_str();
+  return zipfmt::Extract(request, source);
+}
+
 TEST(Overlap, RecordsSharingOneEntryAreRefusedUndecoded) {
   // Stored, so that every decoding reads the whole megabyte again.
   Bytes texture;
@@ -35,18 +51,9 @@ TEST(Overlap, RecordsSharingOneEntryAreRefusedUndecoded) {
 
   for (uint32_t options : {UNZ_OPT_OVERWRITE, UNZ_OPT_TEST}) {
     std::filesystem::path out = Scratch("Overlap");
-    std::string base = Utf8(out);
     Recorder recorder;
-    UnzRequest request = {};
-    request.size = sizeof request;
-    request.version = UNZ_REQUEST_VERSION;
-    request.archive_path = "in memory";
-    request.options = options;
-    request.callback = &Recorder::Callback;
-    request.context = &recorder;
-    request.base_dir = base.c_str();
     CountingSource source(zip);
-    EXPECT_EQ(zipfmt::Extract(request, source), 2) << options;
+    EXPECT_EQ(ExtractFrom(source, options, out, recorder), 2) << options;
 
     std::vector<std::string> expected;
     for (size_t i = 0; i < kCopies; ++i) {
@@ -59,6 +66,33 @@ TEST(Overlap, RecordsSharingOneEntryAreRefusedUndecoded) {
     Files files;
     if (options != UNZ_OPT_TEST) files = {{"texture.bmp", texture}, {"last.cfg", "cfg\n"}};
     EXPECT_TRUE(Tree(out) == files) << options;
+  }
+}
+
+// Every file there already and newer than the archive's: nothing to decode.
+TEST(Overlap, FilesKeptByFreshenOrUpdateAreNotDecoded) {
+  std::vector<BuiltEntry> entries;
+  Files before;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) {
+    Bytes texture;
+    for (uint32_t n = i; texture.size() < 256 * 1024; n += 8) texture += std::to_string(n * 2654435761u);
+    std::string name = "texture" + std::to_string(i) + ".bmp";
+    entries.push_back({name, texture, false});
+    before[name] = "newer\n";
+  }
+  Bytes zip = BuildArchive(entries).bytes;
+  for (uint32_t options : {UNZ_OPT_FRESHEN, UNZ_OPT_UPDATE}) {
+    std::filesystem::path out = Scratch("KeptNotDecoded");
+    for (const auto& [name, content] : before) WriteAll(out / name, content);
+    Recorder recorder;
+    CountingSource source(zip);
+    EXPECT_EQ(ExtractFrom(source, options, out, recorder), 0) << options;
+    EXPECT_EQ(recorder.events.size(), entries.size()) << options;
+    for (const std::string& event : recorder.events) EXPECT_EQ(event.rfind("skipped exists ", 0), 0u) << event;
+    // The directory and the end record; not one entry's data.
+    EXPECT_LT(source.read.load(), zip.size() / 8) << options;
+    EXPECT_TRUE(Tree(out) == before) << options;
   }
 }
 

@@ -1,0 +1,59 @@
+#include "engine/decode_schedule.h"
+
+#include <new>
+
+namespace zipfmt {
+
+DecodeSchedule::DecodeSchedule(const ByteSource& archive, uint32_t count, Planner planner)
+    : planner_(std::move(planner)) {
+  if (unsigned threads = DecodeThreadsFor(count)) {
+    jobs_.resize(count);
+    ahead_ = 2 * threads;  // each worker finds its next job waiting
+    workers_ = std::make_unique<DecodeWorkers>(archive, threads);
+  }
+}
+
+DecodeSchedule::~DecodeSchedule() { Stop(); }
+
+std::unique_ptr<DecodeJob> DecodeSchedule::Plan(uint32_t index) {
+  JobPlan plan;
+  if (!planner_(index, plan)) return nullptr;
+  auto job = std::make_unique<DecodeJob>();
+  job->entry = plan.entry;
+  job->data = plan.data;
+  job->modified = plan.modified;
+  if (!plan.folder.empty()) {
+    job->output = TempOutput::Create(plan.folder);
+    if (!job->output) return nullptr;  // the calling thread meets the cause and reports it
+  }
+  if (!workers_->Submit(*job)) return nullptr;
+  return job;
+}
+
+void DecodeSchedule::Ahead(uint32_t index) {
+  if (!workers_) return;
+  for (; next_ < jobs_.size() && next_ <= index + ahead_; ++next_) {
+    try {
+      jobs_[next_] = Plan(next_);
+    } catch (const std::bad_alloc&) {
+      // Decoded on the calling thread when its turn comes.
+    }
+  }
+}
+
+DecodeJob* DecodeSchedule::Job(uint32_t index) { return index < jobs_.size() ? jobs_[index].get() : nullptr; }
+
+void DecodeSchedule::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) { workers_->Wait(job, progress); }
+
+void DecodeSchedule::Done(uint32_t index) {
+  if (index >= jobs_.size() || !jobs_[index]) return;
+  workers_->Cancel(*jobs_[index]);  // done already, unless the entry was skipped
+  jobs_[index].reset();
+}
+
+void DecodeSchedule::Stop() {
+  workers_.reset();
+  jobs_.clear();
+}
+
+}  // namespace zipfmt

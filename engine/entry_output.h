@@ -1,0 +1,63 @@
+// The writing of one entry: its data goes to a temporary file in the
+// target's folder, which is flushed and renamed over the target only once
+// the data is whole and its CRC holds, so a damaged entry or a power loss
+// never replaces a good file. The names come from common/temp_names.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/entry_reader.h"
+#include "engine/file_system.h"
+
+namespace zipfmt {
+
+class TempOutput {
+ public:
+  // A new temporary file in folder, or null when none can be made. A name
+  // is tried again only when another file has it.
+  static std::unique_ptr<TempOutput> Create(const std::string& folder);
+  ~TempOutput();  // closes the file, and deletes it unless it was renamed into place
+  TempOutput(const TempOutput&) = delete;
+  TempOutput& operator=(const TempOutput&) = delete;
+
+  EntrySink& sink() { return sink_; }
+  // Flushes and closes; false when the file may not hold all that was
+  // written.
+  bool Finish();
+  // Renames the finished file over target and gives it the modification
+  // time (none for 0).
+  bool Commit(const std::string& target, int64_t modified);
+
+ private:
+  class FileSink final : public EntrySink {
+   public:
+    bool Write(const uint8_t* data, size_t n) override { return file && file->Write(data, n); }
+    std::unique_ptr<OutputFile> file;
+  };
+  TempOutput() = default;
+
+  FileSink sink_;
+  std::string path_;  // cleared once renamed into place
+};
+
+// Decodes into nothing: a test of the archive writes no file.
+class NullSink final : public EntrySink {
+ public:
+  bool Write(const uint8_t*, size_t) override { return true; }
+};
+
+// Deletes, once per folder, the temporary files a killed run left there:
+// only those a minute old, since a younger one may be another request's, at
+// work in the same folder right now.
+class LeftoverSweep {
+ public:
+  void Sweep(const std::string& folder);
+
+ private:
+  std::set<std::string> swept_;
+};
+
+}  // namespace zipfmt

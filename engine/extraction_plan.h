@@ -1,0 +1,74 @@
+// The plan of one request: which entries it takes, what each becomes and
+// where below the base folder, and which bytes of the archive are each
+// entry's. The rules for names and paths live here once, for the calling
+// thread and for the decoding ahead alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/entry_reader.h"
+#include "engine/unzdll.h"
+#include "zip/byte_source.h"
+#include "zip/zip_directory.h"
+
+namespace zipfmt {
+
+struct PlannedEntry {
+  const DirectoryEntry* entry = nullptr;
+  std::vector<std::string> parts;  // its path below the base folder; empty: the base folder itself
+  std::string unsafe;              // why a part can be no name on Windows; "" when all can
+  bool copy = false;               // an earlier record names its local header
+};
+
+// How far a path is walked on the disk.
+enum class Walk {
+  Names,  // a test: only the names already there are looked at
+  Look,   // every folder must be there already
+  Make,   // missing folders are made
+};
+
+struct ResolvedPath {
+  enum class Problem {
+    None,
+    Alias,          // a part names an existing file or folder by its 8.3 alias
+    FolderMissing,  // with Walk::Look
+    NotAFolder,     // a file or a link stands where a folder goes
+    CannotMake,     // a missing folder could not be made
+  };
+  Problem problem = Problem::None;
+  std::string target;  // the path of the file or folder the entry becomes
+  std::string at;      // the path where the problem lies
+};
+
+class ExtractionPlan {
+ public:
+  ExtractionPlan(const UnzRequest& request, const Directory& dir, std::string base);
+
+  const std::string& base() const { return base_; }
+  const std::vector<PlannedEntry>& entries() const { return entries_; }
+
+  // The entry's path, its folders walked as walk says. For an entry whose
+  // parts are all safe and not empty.
+  ResolvedPath Resolve(const PlannedEntry& planned, Walk walk) const;
+  // The entry's data behind its local header, ending before the next local
+  // header; "" or what is wrong.
+  std::string Locate(const ByteSource& archive, const DirectoryEntry& entry, EntryData& data) const;
+
+ private:
+  bool Selected(const DirectoryEntry& entry) const;
+  std::vector<std::string> PartsOf(const DirectoryEntry& entry) const;
+  void FindCopies();
+
+  const UnzRequest& request_;
+  const Directory& dir_;
+  std::string base_;
+  std::vector<PlannedEntry> entries_;
+  std::vector<uint64_t> starts_;  // every record's local header, in file order
+};
+
+// The entry's time in seconds since 1970 (UTC); 0 when unknown.
+int64_t ModifiedUtc(const DirectoryEntry& entry);
+
+}  // namespace zipfmt
