@@ -35,6 +35,8 @@ inline constexpr std::string_view NoDescription =
 inline constexpr std::string_view Version =
     "is not a version of one to four numbers from 0 to 65535 joined by dots, such as 1.0";
 inline constexpr std::string_view NoFileText = "livery.cfg is empty or not a text file";
+// The program file carries no description, or one too large to be ours.
+inline constexpr std::string_view NoLivery = "This installer carries no livery description.";
 
 // Why a package name cannot name the package's files.
 inline constexpr std::string_view NameEmpty = "is empty";

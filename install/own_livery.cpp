@@ -1,11 +1,9 @@
 #include "install/own_livery.h"
 
+#include "install/livery_value_texts.h"
 #include "install/profile.h"
 
 namespace {
-
-// Shown when the program carries no livery, or one it cannot read.
-constexpr char kNoLivery[] = "This installer carries no livery description.";
 
 struct Loaded {
   LiveryValues values;
@@ -18,7 +16,7 @@ const Loaded& Load() {
     Loaded result;
     const std::optional<OwnLiveryTexts> texts = ReadOwnLiveryTexts();
     if (!texts) {
-      result.errors.emplace_back(kNoLivery);
+      result.errors.emplace_back(livery_value_texts::NoLivery);
       return result;
     }
     LiveryRead read = ReadLiveryValues(texts->description);
