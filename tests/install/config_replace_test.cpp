@@ -154,6 +154,29 @@ TEST(ConfigReplace, AFileMadeReadOnlyMeanwhileIsRefusedAtTheRelease) {
 }
 
 #ifdef _WIN32
+// The profile function refuses a key when it cannot open the copy: the keys
+// before it still reach the file at the release, the refused one does not,
+// and no copy stays behind.
+TEST(ConfigReplace, AKeyRefusedOnTheWayLeavesTheKeysBeforeIt) {
+  ScratchFolder folder;
+  WriteBytes("Aircraft.cfg", kBefore);
+  auto ini = OpenProfileIniFile(".\\Aircraft.cfg");
+  ini->WriteString("fltsim.1", "title", "X");
+  ini->WriteString("fltsim.1", "model", "");
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA("~cfg*.tmp", &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no copy beside the file";
+  FindClose(search);
+  // Held without sharing, as by a virus scanner that opened it.
+  const HANDLE held = CreateFileA(found.cFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(ini->WriteString("General", "x", "2"), EIniFileException);
+  CloseHandle(held);
+  ini->UpdateFile();
+  EXPECT_EQ(ReadBytes("Aircraft.cfg"), "[fltsim.0]\r\nsim=Orvex\r\n[General]\r\nx=1\r\n[fltsim.1]\r\ntitle=X\r\nmodel=\r\n");
+  EXPECT_EQ(FolderContent(), std::vector<std::string>{"Aircraft.cfg"});
+}
+
 // Under Wine the attributes live in the file's extended attributes, which a
 // new file does not have: they survive only when carried over. (Wine shows
 // every file as archive, so a file without it cannot be made here.)
