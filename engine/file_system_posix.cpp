@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "engine/file_system.h"
 
@@ -71,6 +72,11 @@ int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
   t.tm_min = (dos_time >> 5) & 0x3f;
   t.tm_sec = (dos_time & 0x1f) * 2;
   t.tm_isdst = -1;
+  // mktime() reads the time zone again on each call under a lock of the C
+  // library's own, which ThreadSanitizer does not see; two requests at once
+  // then look like a race. Under a lock of ours they are seen not to be.
+  static std::mutex time_zone;
+  std::lock_guard<std::mutex> lock(time_zone);
   time_t value = mktime(&t);
   return value == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(value);
 }
