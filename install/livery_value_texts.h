@@ -35,6 +35,9 @@ inline constexpr std::string_view NoDescription =
 inline constexpr std::string_view Version =
     "is not a version of one to four numbers from 0 to 65535 joined by dots, such as 1.0";
 inline constexpr std::string_view NoFileText = "livery.cfg is empty or not a text file";
+inline constexpr std::string_view UnicodeFile =
+    "livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
+    "simulator's own files are";
 // The program file carries no description, or one too large to be ours.
 inline constexpr std::string_view NoLivery = "This installer carries no livery description.";
 

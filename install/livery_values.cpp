@@ -128,8 +128,12 @@ std::string DescriptionText(const std::vector<std::string>& lines) {
 
 LiveryRead ReadLiveryValues(std::string_view file_text) {
   LiveryRead read;
-  if (file_text.empty() || file_text.find('\0') != std::string_view::npos ||
-      ini::EncodingOf(file_text) != ini::Encoding::Ansi) {
+  // Windows' profile functions, and the simulator, read ANSI text only.
+  if (ini::EncodingOf(file_text) != ini::Encoding::Ansi) {
+    read.errors.emplace_back(texts::UnicodeFile);
+    return read;
+  }
+  if (file_text.empty() || file_text.find('\0') != std::string_view::npos) {
     read.errors.emplace_back(texts::NoFileText);
     return read;
   }

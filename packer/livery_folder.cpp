@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/name_rules.h"
+#include "install/ini_encoding.h"
 #include "packer/packer_texts.h"
 #include "packer/texture_headers.h"
 
@@ -134,7 +135,10 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
   if (fs::exists(welcome, ec)) {
     const std::optional<std::string> text =
         fs::is_regular_file(welcome, ec) && fs::file_size(welcome, ec) <= kMaxWelcome ? ReadFile(welcome) : std::nullopt;
-    if (!text || text->find('\0') != std::string::npos)
+    // The welcome window is an ANSI text box: a mark would show as letters.
+    if (text && ini::EncodingOf(*text) != ini::Encoding::Ansi)
+      out.errors.emplace_back(texts::kUnicodeWelcome);
+    else if (!text || text->find('\0') != std::string::npos)
       out.errors.emplace_back(texts::kBadWelcome);
     else if (text->empty())
       out.errors.emplace_back(texts::kEmptyWelcome);

@@ -35,6 +35,9 @@ inline std::string SameNameAs(const std::string& name, const std::string& other)
 }
 inline constexpr char kEmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
 inline constexpr char kBadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
+inline constexpr char kUnicodeWelcome[] =
+    "welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which the "
+    "welcome window shows";
 inline std::string LeftOut(const std::string& name) {
   return "note: texture\\" + name + " left out: a file of the system or of an editor, not of the livery";
 }

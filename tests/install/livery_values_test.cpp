@@ -101,7 +101,13 @@ TEST(LiveryValues, EveryBadValueIsRefusedWithItsMessage) {
       {"a letter outside ASCII", Replaced(kNorthwind, "name=orx-nwa", "name=orx-n\xE9"),
        {"livery.cfg, [package] name: the package name \"orx-n\xE9\" may hold only ASCII letters, digits, blanks and "
         "- _ ( ) + , ; = ! # & ' @ $ % ~"}},
-      {"a file saved as UTF-16", std::string("\xFF\xFE[\0p\0", 6), {"livery.cfg is empty or not a text file"}},
+      {"a file saved as UTF-16", std::string("\xFF\xFE[\0p\0", 6),
+       {"livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
+        "simulator's own files are"}},
+      {"a file saved as UTF-8 with its mark", "\xEF\xBB\xBF" + kNorthwind,
+       {"livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
+        "simulator's own files are"}},
+      {"an empty file", "", {"livery.cfg is empty or not a text file"}},
       {"a NUL byte", Replaced(kNorthwind, "sound=", std::string("sound=\0", 7)),
        {"livery.cfg is empty or not a text file"}},
   };

@@ -157,6 +157,17 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
        {"texture\\orvex_t.dds: the file is damaged or cut short: its header gives 2176 bytes, the file has 2000"}},
       {"a welcome text of 0 bytes", [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
+      {"a description saved as UTF-8 with its mark",
+       [](const fs::path& l) { WriteBytes(l / "livery.cfg", "\xEF\xBB\xBF" + ReadBytes(l / "livery.cfg")); },
+       {"livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
+        "simulator's own files are"}},
+      {"a welcome text saved as UTF-8 with its mark",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", "\xEF\xBB\xBFWelcome!\r\n"); },
+       {"welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which "
+        "the welcome window shows"}},
+      {"a welcome text saved as UTF-16", [](const fs::path& l) { WriteBytes(l / "welcome.txt", std::string("\xFF\xFEW\0e\0", 6)); },
+       {"welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which "
+        "the welcome window shows"}},
   };
   for (const Case& c : cases) {
 #ifdef _WIN32
