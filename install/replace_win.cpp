@@ -21,10 +21,9 @@ bool UnderWine() {
   return wine;
 }
 
-// Windows' ReplaceFile with a backup name leaves both files under their
-// names when it fails early; when it fails late the file waits under the
-// backup name and is put back here.
-bool ReplaceOnWindows(const std::string& name, const std::string& copy) {
+}  // namespace
+
+bool ReplaceThroughReplaceFile(const std::string& name, const std::string& copy) {
   const std::string backup = copy + ".old";
   if (ReplaceFileA(name.c_str(), copy.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
     DeleteFileA(backup.c_str());
@@ -33,8 +32,6 @@ bool ReplaceOnWindows(const std::string& name, const std::string& copy) {
   if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExA(backup.c_str(), name.c_str(), 0);
   return false;
 }
-
-}  // namespace
 
 bool WriteAll(HANDLE handle, const std::string& bytes) {
   size_t done = 0;
@@ -72,7 +69,7 @@ bool ReplaceKeepingIdentity(const std::string& name, const std::string& copy) {
       !SetFileAttributesA(copy.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL))
     return false;
   if (UnderWine()) return MoveFileExA(copy.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  return ReplaceOnWindows(name, copy);
+  return ReplaceThroughReplaceFile(name, copy);
 }
 
 }  // namespace ini

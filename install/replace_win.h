@@ -47,4 +47,10 @@ bool MayReplace(const std::string& name);
 // Refused when the file has become read-only meanwhile.
 bool ReplaceKeepingIdentity(const std::string& name, const std::string& copy);
 
+// The way ReplaceKeepingIdentity takes on Windows, through ReplaceFile with
+// a backup name: when ReplaceFile fails early both files keep their names;
+// when it fails late the file waits under the backup name and is put back.
+// (Also called on its own by the tests, which run it over Wine's ReplaceFile.)
+bool ReplaceThroughReplaceFile(const std::string& name, const std::string& copy);
+
 }  // namespace ini

@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "install/replace_win.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -174,6 +176,23 @@ TEST(ConfigReplace, AKeyRefusedOnTheWayLeavesTheKeysBeforeIt) {
   CloseHandle(held);
   ini->UpdateFile();
   EXPECT_EQ(ReadBytes("Aircraft.cfg"), "[fltsim.0]\r\nsim=Orvex\r\n[General]\r\nx=1\r\n[fltsim.1]\r\ntitle=X\r\nmodel=\r\n");
+  EXPECT_EQ(FolderContent(), std::vector<std::string>{"Aircraft.cfg"});
+}
+
+// The way the program replaces the file on Windows, run here over Wine's
+// ReplaceFile: a read-only file is refused with both files as they were;
+// else the copy takes the file's place and nothing is left beside it.
+TEST(ConfigReplace, ReplaceFileTakesTheCopyOrLeavesBoth) {
+  ScratchFolder folder;
+  WriteBytes("Aircraft.cfg", kBefore);
+  WriteBytes("copy.tmp", kAfter);
+  SetReadOnly(true);
+  EXPECT_FALSE(ini::ReplaceThroughReplaceFile(".\\Aircraft.cfg", ".\\copy.tmp"));
+  SetReadOnly(false);
+  EXPECT_EQ(ReadBytes("Aircraft.cfg"), kBefore);
+  EXPECT_EQ(ReadBytes("copy.tmp"), kAfter);
+  EXPECT_TRUE(ini::ReplaceThroughReplaceFile(".\\Aircraft.cfg", ".\\copy.tmp"));
+  EXPECT_EQ(ReadBytes("Aircraft.cfg"), kAfter);
   EXPECT_EQ(FolderContent(), std::vector<std::string>{"Aircraft.cfg"});
 }
 
