@@ -16,7 +16,9 @@ namespace texts = packer_texts;
 
 namespace {
 
-constexpr uintmax_t kMaxTexture = 256u << 20;  // the packer holds a file in memory
+// The packer holds every texture in memory, and the archive and the package
+// beside them: in a 32-bit process, a few times this much.
+constexpr uintmax_t kMaxTexture = 256u << 20;
 constexpr uintmax_t kMaxWelcome = 32u << 10;
 // The installer takes no larger description from its own file.
 constexpr uintmax_t kMaxDescription = 60u << 10;
@@ -66,6 +68,7 @@ void ReadTextures(const fs::path& folder, LiveryFolder& out) {
   for (const auto& e : fs::directory_iterator(folder, ec)) entries.push_back(e);
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return NameOf(a) < NameOf(b); });
   std::map<std::string, std::string> by_case;
+  uintmax_t total = 0;
   for (const auto& e : entries) {
     const std::string name = NameOf(e.path());
     if (e.is_directory(ec)) {
@@ -89,6 +92,11 @@ void ReadTextures(const fs::path& folder, LiveryFolder& out) {
       out.errors.push_back(texts::TooLarge(name));
       continue;
     }
+    if (!ec && size > kMaxTexture - total) {
+      out.errors.push_back(texts::TooLargeTogether(name));
+      continue;
+    }
+    total += size;
     const std::optional<std::string> bytes = ec ? std::nullopt : ReadFile(e.path());
     if (!bytes) {
       out.errors.push_back(texts::CannotRead("texture\\" + name));

@@ -58,7 +58,14 @@ std::string Installer(const fs::path& base, const fs::path& scratch, const Liver
 }  // namespace
 
 int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit, std::ostream& report) {
-  const LiveryFolder livery = ReadLiveryFolder(livery_folder);
+  LiveryFolder livery;
+  // Out of memory, or a folder that changes while it is read: said, not a crash.
+  try {
+    livery = ReadLiveryFolder(livery_folder);
+  } catch (const std::exception& e) {
+    report << texts::CannotReadFolder(e.what()) << "\n";
+    return 2;
+  }
   for (const std::string& note : livery.notes) report << note << "\n";
   for (const std::string& error : livery.errors) report << error << "\n";
   if (!livery.errors.empty()) {

@@ -30,6 +30,9 @@ inline std::string BadHeader(const std::string& name, const std::string& why) {
   return "texture\\" + name + ": the file is damaged or cut short: " + why;
 }
 inline std::string TooLarge(const std::string& name) { return "texture\\" + name + ": the file is larger than 256 MB"; }
+inline std::string TooLargeTogether(const std::string& name) {
+  return "texture\\" + name + ": with it the texture files are larger than 256 MB together, more than the packer holds";
+}
 inline std::string SameNameAs(const std::string& name, const std::string& other) {
   return "texture\\" + name + ": the name differs from texture\\" + other + " only in case, and Windows keeps one of them";
 }
@@ -46,6 +49,9 @@ inline std::string CannotRead(const std::string& name) { return name + ": the fi
 inline std::string Refused(size_t problems) {
   return "Nothing was made: " + std::to_string(problems) + (problems == 1 ? " problem" : " problems") +
          " to mend in the livery's folder.";
+}
+inline std::string CannotReadFolder(const std::string& why) {
+  return "Nothing was made: the livery's folder could not be read: " + why;
 }
 inline std::string CannotWrite(const std::string& what, const std::string& why) {
   return "Nothing was made: " + what + " could not be written: " + why;

@@ -68,6 +68,7 @@ bool IsAscii(const std::string& s) {
 }  // namespace
 
 std::string WriteZip(const std::vector<ZipEntry>& entries) {
+  if (entries.size() > 0xFFFF) throw std::runtime_error("the archive would list more than 65535 files, which needs ZIP64");
   std::string archive, central;
   for (const ZipEntry& e : entries) {
     const bool folder = !e.name.empty() && e.name.back() == '/';

@@ -155,6 +155,14 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
        {"texture\\odd.bmp: the file is damaged or cut short: it does not start with a BMP header"}},
       {"a DDS cut short", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.dds", Dds(2000)); },
        {"texture\\orvex_t.dds: the file is damaged or cut short: its header gives 2176 bytes, the file has 2000"}},
+      // Sparse, so the test writes almost nothing; refused before it is read.
+      {"textures together larger than the packer holds",
+       [](const fs::path& l) {
+         WriteBytes(l / "texture" / "zz_large.cfg", "x");
+         fs::resize_file(l / "texture" / "zz_large.cfg", (256u << 20) - 1000);
+       },
+       {"texture\\zz_large.cfg: with it the texture files are larger than 256 MB together, more than the packer "
+        "holds"}},
       {"a welcome text of 0 bytes", [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
       {"a description saved as UTF-8 with its mark",
