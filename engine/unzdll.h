@@ -40,10 +40,11 @@ extern "C" {
 #define UNZ_OPT_TEST 0x10u      /* check every entry, write nothing */
 
 /* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
- * eight hexadecimal digits and UNZ_TEMP_SUFFIX in the target's folder, and
- * is renamed over the target only when its size and CRC hold. A file of
- * that exact pattern is the leftover of a run that was killed: the engine
- * deletes those in each folder it writes into before writing there. */
+ * eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in the target's
+ * folder, flushed, and renamed over the target only when its size and CRC
+ * hold. A file of that exact pattern a minute old is the leftover of a run
+ * that was killed: the engine deletes those in each folder it writes into
+ * before writing there. A younger one may be another request's, and stays. */
 #define UNZ_TEMP_PREFIX "~unz"
 #define UNZ_TEMP_SUFFIX ".tmp"
 
