@@ -10,6 +10,9 @@ import math
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # no cache beside the sources
+import drawn_resource  # noqa: E402
+
 WIDTH, HEIGHT = 103, 84
 SUPERSAMPLE = 4  # samples per pixel and axis, for smooth edges
 
@@ -104,18 +107,5 @@ def ppm_bytes(px):
     return bytes(out)
 
 
-def main(argv):
-    if len(argv) < 2:
-        sys.stderr.write(__doc__)
-        return 2
-    px = draw()
-    with open(argv[1], "wb") as f:
-        f.write(bmp_bytes(px))
-    if len(argv) == 4 and argv[2] == "--preview":
-        with open(argv[3], "wb") as f:
-            f.write(ppm_bytes(px))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(drawn_resource.main(sys.argv, __doc__, draw, bmp_bytes, ppm_bytes))

@@ -8,6 +8,9 @@ and a floppy disk). The same drawing always gives the same bytes.
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # no cache beside the sources
+import drawn_resource  # noqa: E402
+
 SIZE = 32
 
 # Palette: index -> (R, G, B). Index 0 stands under the transparent pixels.
@@ -113,18 +116,5 @@ def ppm_bytes(px, background=(192, 192, 192)):
     return bytes(out)
 
 
-def main(argv):
-    if len(argv) < 2:
-        sys.stderr.write(__doc__)
-        return 2
-    px = draw()
-    with open(argv[1], "wb") as f:
-        f.write(ico_bytes(px))
-    if len(argv) == 4 and argv[2] == "--preview":
-        with open(argv[3], "wb") as f:
-            f.write(ppm_bytes(px))
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(drawn_resource.main(sys.argv, __doc__, draw, ico_bytes, ppm_bytes))
