@@ -9,6 +9,13 @@ namespace {
 
 // A handful of entries keeps every core busy; more threads only cost memory.
 constexpr unsigned kMaxThreads = 16;
+// Small jobs queued before a sleeping worker is woken for them: the calling
+// thread hands out jobs well ahead of the one it waits for, so they are taken
+// long before their turn, and before it sleeps itself it wakes a worker for
+// every job still queued. A large job wakes a worker at once: its decoding
+// dwarfs the wake-up.
+constexpr size_t kWakeBatch = 4;
+constexpr uint64_t kLargeJob = 256 * 1024;
 
 class JobSink final : public EntrySink {
  public:
@@ -70,15 +77,27 @@ bool DecodeWorkers::Submit(DecodeJob& job) {
   }
   if (threads_.empty()) return false;
   queue_.push_back(&job);
-  lock.unlock();
-  queued_.notify_one();
+  if (sleeping_ > 0 && (queue_.size() >= kWakeBatch || job.data.length >= kLargeJob)) queued_.notify_one();
   return true;
+}
+
+void DecodeWorkers::WakeForQueue() {
+  if (sleeping_ == 0 || queue_.empty()) return;
+  if (queue_.size() >= sleeping_) {
+    queued_.notify_all();
+    return;
+  }
+  for (size_t n = queue_.size(); n > 0; --n) queued_.notify_one();
 }
 
 void DecodeWorkers::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    while (!ending_ && queue_.empty()) {
+      ++sleeping_;
+      queued_.wait(lock);
+      --sleeping_;
+    }
     if (queue_.empty()) return;
     DecodeJob* job = queue_.front();
     queue_.pop_front();
@@ -90,7 +109,7 @@ void DecodeWorkers::Work() {
     running_.erase(std::find(running_.begin(), running_.end(), job));
     job->done = true;
     ++idle_;
-    progressed_.notify_all();
+    if (awaited_ == job) progressed_.notify_one();
   }
 }
 
@@ -99,7 +118,7 @@ void DecodeWorkers::Run(DecodeJob& job) {
   auto progress = [&](uint64_t done) {
     std::lock_guard<std::mutex> lock(mutex_);
     job.progress.push_back(done);
-    progressed_.notify_all();
+    if (awaited_ == &job) progressed_.notify_one();
   };
   EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress);
   // Flushed here, beside the other workers, rather than on the calling thread.
@@ -130,7 +149,7 @@ void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& pr
   std::unique_lock<std::mutex> lock(mutex_);
   size_t shown = 0;
   for (;;) {
-    progressed_.wait(lock, [&] { return job.done || shown < job.progress.size(); });
+    AwaitLocked(lock, job, [&] { return job.done || shown < job.progress.size(); });
     while (shown < job.progress.size()) {
       uint64_t value = job.progress[shown++];
       lock.unlock();
@@ -141,6 +160,15 @@ void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& pr
   }
 }
 
+template <typename Ready>
+void DecodeWorkers::AwaitLocked(std::unique_lock<std::mutex>& lock, const DecodeJob& job, Ready ready) {
+  if (ready()) return;
+  WakeForQueue();  // this thread is about to sleep: the cores are free
+  awaited_ = &job;
+  progressed_.wait(lock, ready);
+  awaited_ = nullptr;
+}
+
 void DecodeWorkers::Cancel(DecodeJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
   job.cancelled = true;
@@ -149,7 +177,7 @@ void DecodeWorkers::Cancel(DecodeJob& job) {
     queue_.erase(queued);
     Drop(job);
   }
-  progressed_.wait(lock, [&] { return job.done; });
+  AwaitLocked(lock, job, [&] { return job.done; });
 }
 
 }  // namespace zipfmt

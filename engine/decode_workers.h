@@ -66,11 +66,20 @@ class DecodeWorkers {
   const ByteSource& archive_;
   unsigned max_threads_;
   std::mutex mutex_;
-  std::condition_variable queued_;    // a job arrived, or the workers are to end
-  std::condition_variable progressed_;  // a job reported progress or ended
+  // Waking a sleeping thread costs a system call and a task switch each, as
+  // much as decoding a small entry: the workers are woken a few jobs at a
+  // time, and the calling thread only when it waits for the job that moved.
+  void WakeForQueue();
+  // Waits on progressed_ until ready(), held under lock.
+  template <typename Ready>
+  void AwaitLocked(std::unique_lock<std::mutex>& lock, const DecodeJob& job, Ready ready);
+  std::condition_variable queued_;    // jobs arrived, or the workers are to end
+  std::condition_variable progressed_;  // the job the calling thread waits for reported progress or ended
   std::deque<DecodeJob*> queue_;
   std::vector<DecodeJob*> running_;
   unsigned idle_ = 0;
+  unsigned sleeping_ = 0;              // workers waiting on queued_
+  const DecodeJob* awaited_ = nullptr;  // the job the calling thread waits on progressed_ for
   bool ending_ = false;
   std::vector<std::thread> threads_;
 };
@@ -81,5 +90,6 @@ unsigned UsableCores();
 
 // How many workers a request gets: none when only one core is usable.
 unsigned DecodeThreadsFor(size_t entries);
+
 
 }  // namespace zipfmt
