@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "engine/block_writer.h"
+#include "engine/decode_workers.h"
 #include "zip/byte_cursor.h"
 #include "zip/zip_format.h"
 
@@ -14,6 +16,11 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
+// From this size on, an entry's CRC and write run beside its inflate when a
+// second core is there (block_writer.h); its blocks are large, so that the
+// hand-over costs nothing beside them.
+constexpr uint64_t kOverlapFrom = 8 * 1024 * 1024;
+constexpr size_t kOverlapBlock = 1024 * 1024;
 
 // inflateEnd on every way out.
 class InflateStream {
@@ -37,15 +44,16 @@ class InflateStream {
 class CompressedInput {
  public:
   CompressedInput(const ByteSource& source, uint64_t offset, uint64_t length, TraditionalDecryptor* decryptor)
-      : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor), buffer_(kChunk) {}
+      : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor),
+        buffer_(new uint8_t[static_cast<size_t>(length < kChunk ? (length ? length : 1) : kChunk)]) {}
   uint64_t remaining() const { return remaining_; }
   // The next chunk, or 0 bytes at the end; false when the file cannot be read.
   bool Next(const uint8_t*& data, size_t& n) {
     n = static_cast<size_t>(remaining_ < kChunk ? remaining_ : kChunk);
-    data = buffer_.data();
+    data = buffer_.get();
     if (n == 0) return true;
-    if (!source_.ReadAt(offset_, buffer_.data(), n)) return false;
-    if (decryptor_) decryptor_->Decrypt(buffer_.data(), n);
+    if (!source_.ReadAt(offset_, buffer_.get(), n)) return false;
+    if (decryptor_) decryptor_->Decrypt(buffer_.get(), n);
     offset_ += n;
     remaining_ -= n;
     return true;
@@ -56,7 +64,9 @@ class CompressedInput {
   uint64_t offset_;
   uint64_t remaining_;
   TraditionalDecryptor* decryptor_;
-  std::vector<uint8_t> buffer_;
+  // Sized to the entry and not zero-filled: with many small entries, filling
+  // a whole chunk for each cost more than decoding it.
+  std::unique_ptr<uint8_t[]> buffer_;
 };
 
 // Counts, checks and forwards the output: more bytes than declared are a
@@ -72,12 +82,16 @@ class VerifyingOutput {
     if (!sink_.Write(data, n)) return Fault(EntryFault::Write, "the file could not be written");
     written_ += n;
     // The whole size is reported by the caller once the checks have held.
-    if (written_ - reported_ >= kProgressStep && written_ < entry_.uncompressed_size && progress_) {
+    if (written_ - reported_ >= kProgressStep && written_ < entry_.uncompressed_size && report_ && progress_) {
       reported_ = written_;
       progress_(written_);
     }
     return {};
   }
+
+  uint64_t expected() const { return entry_.uncompressed_size; }
+  // Progress is then reported by the caller of Put's caller.
+  void Quiet() { report_ = false; }
 
   // Size first, then CRC.
   EntryResult Finish() const {
@@ -104,6 +118,7 @@ class VerifyingOutput {
   const std::function<void(uint64_t)>& progress_;
   uint64_t written_ = 0;
   uint64_t reported_ = 0;
+  bool report_ = true;
   uLong crc_ = crc32_z(0, nullptr, 0);
 };
 
@@ -120,11 +135,12 @@ EntryResult CopyStored(CompressedInput& in, VerifyingOutput& out) {
   return out.Finish();
 }
 
-EntryResult Inflate(CompressedInput& in, VerifyingOutput& out) {
-  InflateStream stream;
-  if (!stream.ok()) return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
-  z_stream* z = stream.get();
-  std::vector<uint8_t> buffer(kChunk);
+EntryResult InflateHere(CompressedInput& in, z_stream* z, VerifyingOutput& out) {
+  const uint64_t expected = out.expected();
+  // As the input's, sized to the entry and not zero-filled; one byte more, so
+  // that a stream longer than declared shows it in the first call.
+  const size_t size = static_cast<size_t>(expected < kChunk ? expected + 1 : kChunk);
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
   int ret = Z_OK;
   // A call that filled the whole buffer may have left output inside zlib,
   // with no input to go: only a call that had room to spare and still
@@ -139,8 +155,8 @@ EntryResult Inflate(CompressedInput& in, VerifyingOutput& out) {
       z->next_in = const_cast<Bytef*>(data);
       z->avail_in = static_cast<uInt>(n);
     }
-    z->next_out = buffer.data();
-    z->avail_out = static_cast<uInt>(buffer.size());
+    z->next_out = buffer.get();
+    z->avail_out = static_cast<uInt>(size);
     ret = inflate(z, Z_NO_FLUSH);
     switch (ret) {
       case Z_OK: case Z_STREAM_END: case Z_BUF_ERROR: break;  // Z_BUF_ERROR: needs more input
@@ -148,10 +164,74 @@ EntryResult Inflate(CompressedInput& in, VerifyingOutput& out) {
       default: return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is damaged");
     }
     filled = z->avail_out == 0;
-    EntryResult r = out.Put(buffer.data(), buffer.size() - z->avail_out);
+    EntryResult r = out.Put(buffer.get(), size - z->avail_out);
     if (r.fault != EntryFault::None) return r;
   }
   return out.Finish();
+}
+
+// Needs more input: false, with why in fault, when there is none to be had.
+bool Refill(CompressedInput& in, z_stream* z, EntryResult& fault) {
+  const uint8_t* data;
+  size_t n;
+  if (in.remaining() == 0) {
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is cut short");
+    return false;
+  }
+  if (!in.Next(data, n)) {
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, kUnreadable);
+    return false;
+  }
+  z->next_in = const_cast<Bytef*>(data);
+  z->avail_in = static_cast<uInt>(n);
+  return true;
+}
+
+// Inflates block after block while the writer's thread checks and writes the
+// one before. Progress comes from this thread, as the bytes come through.
+EntryResult InflateOverlapped(CompressedInput& in, z_stream* z, VerifyingOutput& out,
+                              const std::function<void(uint64_t)>& progress) {
+  EntryResult written;  // the writer's fault; read once it has ended
+  BlockWriter writer([&](const uint8_t* data, size_t n) {
+    written = out.Put(data, n);
+    return written.fault == EntryFault::None;
+  });
+  if (!writer.Start(kOverlapBlock)) return InflateHere(in, z, out);
+  out.Quiet();  // its Put runs on the writer's thread
+  uint64_t reported = 0;
+  int ret = Z_OK;
+  EntryResult fault;
+  bool filled = false;  // the last call filled its block: zlib may hold more output with no more input
+  while (ret != Z_STREAM_END) {
+    uint8_t* block = writer.Free();
+    if (!block) break;
+    z->next_out = block;
+    z->avail_out = static_cast<uInt>(writer.block_size());
+    while (z->avail_out > 0 && ret != Z_STREAM_END) {
+      if (z->avail_in == 0 && !filled && !Refill(in, z, fault)) return fault;
+      ret = inflate(z, Z_NO_FLUSH);
+      if (ret == Z_MEM_ERROR) return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+      if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR)  // Z_BUF_ERROR: needs more input
+        return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is damaged");
+      filled = z->avail_out == 0;
+    }
+    writer.Hand(writer.block_size() - z->avail_out);
+    uint64_t done = writer.done();
+    if (done - reported >= kProgressStep && done < out.expected() && progress) {
+      reported = done;
+      progress(done);
+    }
+  }
+  if (!writer.Finish()) return written;
+  return out.Finish();
+}
+
+EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::function<void(uint64_t)>& progress) {
+  InflateStream stream;
+  if (!stream.ok()) return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+  z_stream* z = stream.get();
+  if (out.expected() >= kOverlapFrom && UsableCores() > 1) return InflateOverlapped(in, z, out, progress);
+  return InflateHere(in, z, out);
 }
 
 // 4.3.9: CRC and sizes after the data, with or without a signature. Its CRC
@@ -233,7 +313,7 @@ EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, c
     if (entry.method == kMethodStored) {
       result = CopyStored(in, out);
     } else if (entry.method == kMethodDeflated) {
-      result = Inflate(in, out);
+      result = Inflate(in, out, progress);
     } else {
       return VerifyingOutput::Fault(EntryFault::Damaged, "unsupported compression method");
     }

@@ -3,24 +3,10 @@
 
 #include "engine/entry_reader.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/limited_sink.h"
 #include "zip/byte_source.h"
 
 namespace {
-
-// Takes bytes up to a limit, then fails as a full disk does.
-class LimitedSink : public zipfmt::EntrySink {
- public:
-  explicit LimitedSink(size_t limit) : limit_(limit) {}
-  bool Write(const uint8_t* data, size_t n) override {
-    if (n > limit_ - taken.size()) return false;
-    taken.append(reinterpret_cast<const char*>(data), n);
-    return true;
-  }
-  std::string taken;
-
- private:
-  size_t limit_;
-};
 
 TEST(EntryReader, ARefusedWriteIsAWriteFault) {
   Bytes zip = Fixture("deflated.zip");
