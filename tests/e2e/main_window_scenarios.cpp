@@ -134,10 +134,18 @@ void FailedCheck(Driver& d) {
   Check(!IsWindowEnabled(install), "Install is disabled");
   Check(Driver::Focus(main) == cancel, "the focus is on Cancel");
   d.Press(main, VK_TAB);
-  Sleep(300);  // time for the key to be handled, were it to move the focus
+  // A Space pressed after the Tab reaches whatever has the focus once the
+  // Tab has been handled: Cancel shows itself pushed only if it kept it.
+  INPUT space{};
+  space.type = INPUT_KEYBOARD;
+  space.ki.wVk = VK_SPACE;
+  SendInput(1, &space, sizeof space);
+  d.WaitUntil([&] { return (SendMessageA(cancel, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; },
+              "the Space after the Tab to push Cancel");
   Check(Driver::Focus(main) == cancel, "Tab stays on Cancel while Install is disabled");
   d.Shot(main, "blocked");
-  d.Click(cancel);
+  space.ki.dwFlags = KEYEVENTF_KEYUP;  // releasing the Space presses Cancel
+  SendInput(1, &space, sizeof space);
   CheckEnded(d, "Cancel");
 }
 
@@ -172,10 +180,11 @@ void ReadyThenDone(Driver& d) {
   d.Shot(main, "ready");
 
   d.Press(main, VK_ESCAPE);
-  Sleep(300);  // time for the key to be handled, were it to do anything
-  Check(d.Running() && IsWindowVisible(main) && d.Windows().size() == 1, "Escape does nothing");
   d.Press(main, VK_TAB);
+  // Keys are handled in turn: once the Tab has moved the focus, the Escape
+  // before it has been handled too.
   d.WaitUntil([&] { return Driver::Focus(main) == cancel; }, "Tab to move to Cancel");
+  Check(d.Running() && IsWindowVisible(main) && d.Windows().size() == 1, "Escape does nothing");
   d.Press(main, VK_TAB);
   d.WaitUntil([&] { return Driver::Focus(main) == install; }, "Tab to move back to Install");
 
@@ -446,7 +455,11 @@ void StartsMinimised(Driver& d) {
   }, "the minimised task-bar entry");
   // Its icon is not checked here: Wine answers WM_GETICON and the class
   // icon of another process's window with nothing.
-  Sleep(1000);
+  // Once the program answers a message sent to its entry, it waits in its
+  // loop: whatever its start shows has been shown by then.
+  DWORD_PTR ignored = 0;
+  Check(SendMessageTimeoutA(entry, WM_NULL, 0, 0, SMTO_NORMAL, kHangLimitMs, &ignored) != 0,
+        "the program answers while minimised");
   for (HWND hwnd : d.Windows()) Check(hwnd == entry, "nothing but the entry while minimised: " + Driver::Text(hwnd));
   // What the task bar does when the user clicks the entry.
   PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0);

@@ -60,14 +60,25 @@ void MouseAt(POINT p, DWORD flags) {
   Sleep(30);
 }
 
-void DragFrom(POINT from, POINT to) {
+// The window's thread runs the loop that moves or sizes a window while its
+// frame is dragged.
+bool InMoveSize(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
+}
+
+void DragFrom(Driver& d, HWND window, POINT from, POINT to) {
   MouseAt(from, 0);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  // The press on the frame starts the loop that follows the mouse, and the
+  // loop ends with the release: then every move before it has been taken.
+  d.WaitUntil([&] { return InMoveSize(window); }, "the drag on the frame to begin");
   for (int step = 1; step <= 8; ++step) {
     MouseAt({from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8}, 0);
   }
   MouseAt(to, MOUSEEVENTF_LEFTUP);
-  Sleep(150);
+  d.WaitUntil([&] { return !InMoveSize(window); }, "the drag on the frame to end");
 }
 
 // The middle of the run of points along a line (from `start`, `count` steps
@@ -351,7 +362,7 @@ void Drag(Driver& d) {
   };
   for (const Case& c : cases) {
     const POINT from = PointOf(welcome, c.hit);
-    DragFrom(from, {from.x + c.by.x, from.y + c.by.y});
+    DragFrom(d, welcome, from, {from.x + c.by.x, from.y + c.by.y});
     RECT after, client;
     GetWindowRect(welcome, &after);
     GetClientRect(welcome, &client);
@@ -469,8 +480,12 @@ void TextStaysFixed(Driver& d) {
   const std::string text = Driver::Text(c.memo);
   d.Press(welcome, VK_DOWN);
   d.Press(welcome, VK_DOWN, false, /*shift=*/true);
-  const LRESULT selection = SendMessageA(c.memo, EM_GETSEL, 0, 0);
-  Check(LOWORD(selection) < HIWORD(selection), "Shift+Down selects text");
+  d.WaitUntil(
+      [&] {
+        const LRESULT selection = SendMessageA(c.memo, EM_GETSEL, 0, 0);
+        return LOWORD(selection) < HIWORD(selection);
+      },
+      "Shift+Down to select text");
 
   // With a selection and something on the clipboard, each of these would
   // change an editable box.
@@ -478,11 +493,13 @@ void TextStaysFixed(Driver& d) {
   PressWithControl(welcome, d, 'X');
   PressWithControl(welcome, d, 'V');
   for (WORD vk : {WORD('X'), WORD(VK_SPACE), WORD(VK_BACK), WORD(VK_DELETE), WORD(VK_RETURN)}) d.Press(welcome, vk);
-  Check(Driver::Focus(welcome) == c.memo, "the text box keeps the focus");
-  CheckEqual(Driver::Text(c.memo), text, "the text after typing, cutting and pasting");
 
   for (int i = 0; i < 3; ++i) d.Press(welcome, VK_NEXT);
-  Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) > 0, "Page Down scrolls the text");
+  d.WaitUntil([&] { return SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) > 0; }, "Page Down to scroll the text");
+  // Keys are handled in turn: once the text has scrolled, the keys before
+  // have been handled too.
+  Check(Driver::Focus(welcome) == c.memo, "the text box keeps the focus");
+  CheckEqual(Driver::Text(c.memo), text, "the text after typing, cutting and pasting");
   d.Shot(welcome, "scrolled");
   CancelWelcome(d, welcome);
 }

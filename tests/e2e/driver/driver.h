@@ -67,6 +67,9 @@ class Driver {
   std::vector<HWND> Windows() const;
   // Waits for a window of the program whose caption is `caption`.
   HWND WaitForWindow(const std::string& caption, int timeout_ms = kHangLimitMs);
+  // Waits until the window has come up: its thread has reached its message
+  // loop and nothing of it waits to be painted.
+  void WaitDrawn(HWND top);
   // Waits until `done` holds; fails with `what` after the timeout. While
   // `progress` still changes (a file count that grows), the timeout starts
   // again: slow work is not a hang.

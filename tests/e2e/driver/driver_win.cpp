@@ -182,9 +182,26 @@ HWND Driver::WaitForWindow(const std::string& caption, int timeout_ms) {
         return false;
       },
       "the window \"" + caption + "\"", timeout_ms);
-  // Let it finish coming up (focus, first paint) before anyone looks at it.
-  Sleep(150);
+  WaitDrawn(found);
   return found;
+}
+
+void Driver::WaitDrawn(HWND top) {
+  // A thread answers a sent message only while it waits for messages, so
+  // the code that showed the window and set its focus has run.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(top, WM_NULL, 0, 0, SMTO_NORMAL, kHangLimitMs, &ignored);
+  WaitUntil(
+      [&] {
+        if (!IsWindow(top)) return true;
+        std::vector<HWND> all = Descendants(top);
+        all.push_back(top);
+        for (HWND hwnd : all) {
+          if (IsWindowVisible(hwnd) && GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+        }
+        return true;
+      },
+      "the window \"" + Text(top) + "\" to be drawn");
 }
 
 std::string Driver::Text(HWND hwnd) {

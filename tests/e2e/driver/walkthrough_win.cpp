@@ -50,7 +50,7 @@ int Walkthrough(const std::string& program, const std::string& folder, const std
         Sleep(50);
         continue;
       }
-      Sleep(250);  // let it finish painting
+      driver.WaitDrawn(top);
       if (!driver.Running() || WaitingWindow(driver) != top) continue;
       const Kind kind = KindOf(top);
       switch (kind) {
