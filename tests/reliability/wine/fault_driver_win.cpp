@@ -23,8 +23,9 @@ namespace {
 
 constexpr char kWelcomeCaption[] = "Welcome to the Orvex Brisko install program";
 constexpr char kMainCaption[] = "orx-qal-Install v1.0";
-constexpr DWORD kStepTimeoutMs = 60000;
-constexpr ULONGLONG kQuietMs = 5000;
+// Only a hang runs into it: one install under Wine on a loaded two-core
+// machine takes seconds, not minutes.
+constexpr DWORD kStepTimeoutMs = 5 * 60 * 1000;
 
 std::string report;
 
@@ -33,7 +34,10 @@ void Say(const std::string& line) { report += line + "\n"; }
 std::string Text(HWND hwnd) {
   char buffer[4096] = {};
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000,
+  // A program busy for a few seconds (the entry writer runs no window loop)
+  // answers late; giving up early would leave a caption empty and the main
+  // window taken for a box.
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kStepTimeoutMs,
                       &ignored);
   return buffer;
 }
@@ -75,13 +79,22 @@ HWND ChildWithText(HWND top, const std::string& text) {
   return nullptr;
 }
 
+std::string ClassOf(HWND hwnd) {
+  char window_class[64] = {};
+  GetClassNameA(hwnd, window_class, sizeof window_class);
+  return window_class;
+}
+
 // A message box, a confirmation or the error box: the toolkit's dialogs or
 // the system's. The application's own task-bar window is none of them.
 bool IsBox(HWND top) {
-  char window_class[64] = {};
-  GetClassNameA(top, window_class, sizeof window_class);
-  return window_class[0] && std::string(window_class) != "OrxApplication";
+  const std::string window_class = ClassOf(top);
+  return !window_class.empty() && window_class != "OrxApplication";
 }
+
+// The error box is the system's message box: an install that fails shows it
+// once the Install handler has left, so nothing follows it.
+bool IsErrorBox(HWND top) { return ClassOf(top) == "#32770"; }
 
 // A click as the button itself takes it, posted so that the driver never
 // waits on the handler it starts.
@@ -111,9 +124,6 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, co
   std::set<HWND> answered;
   bool install_pressed = false, done = false, cancel_pressed = false;
   LARGE_INTEGER pressed_at = {};
-  // An install that ends in the error box shows no result: it is over once
-  // no box has come up for a while.
-  ULONGLONG last_box = GetTickCount64();
   while (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
     if (GetTickCount64() > deadline) {
       Say(folder + " timed-out");
@@ -146,11 +156,9 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, co
           QueryPerformanceCounter(&pressed_at);
           Press(install);
           install_pressed = true;
-          last_box = GetTickCount64();
         } else if (!install_pressed && install && !IsWindowEnabled(install) && !cancel_pressed) {
           done = true;  // the target check failed: nothing to install
         }
-        if (install_pressed && GetTickCount64() - last_box > kQuietMs && !IsWindowEnabled(install)) done = true;
         if (done && !cancel_pressed) {
           if (HWND cancel = ChildWithText(top, "Cancel")) Press(cancel);
           cancel_pressed = true;
@@ -167,8 +175,8 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, co
             text += (text.empty() ? "" : " | ") + t;
         }
         Say(folder + " box " + text);
-        last_box = GetTickCount64();
-        if (text.rfind("Install finished", 0) == 0) done = true;
+        // The install is over with its result box or with the error box.
+        if (text.rfind("Install finished", 0) == 0 || (install_pressed && IsErrorBox(top))) done = true;
         if (answer)
           Press(answer);
         else

@@ -152,8 +152,9 @@ class Wine:
         # Files, not pipes: Wine's helper processes inherit the output of the
         # first program of a session and outlive it.
         with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+            # Only a hang runs into the limit: the driver gives each install minutes.
             code = subprocess.run(command, env={**os.environ, **(env or {})}, stdout=out, stderr=err,
-                                  timeout=600).returncode
+                                  timeout=1500).returncode
             err.seek(0)
             stderr = err.read()
         report = {}
