@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.h"
@@ -431,6 +432,21 @@ void Keyboard(Driver& d) {
         // The default button's frame follows a focused button, else sits on Next.
         const bool on_cancel = focus == c.cancel;
         Check(DefaultLook(c.cancel) == on_cancel && DefaultLook(c.next) == !on_cancel, what + ": the default frame");
+        // Shift+Tab and Tab after the keys move the focus back and forth only
+        // once the keys have all been handled: the window is then seen to
+        // have stayed open after them, with the focus where it was.
+        HWND before_it = focus == c.memo ? c.next : focus == c.cancel ? c.memo : c.cancel;
+        for (const auto& [shift, stop] : {std::pair{true, before_it}, std::pair{false, focus}}) {
+          d.Press(welcome, VK_TAB, false, shift);
+          d.WaitUntil(
+              [&] {
+                Check(d.Running() && IsWindowVisible(welcome) && d.Windows().size() == 1,
+                      what + ": the window stays open");
+                return Driver::Focus(welcome) == stop;
+              },
+              what + ": Shift+Tab and Tab after the keys to move the focus");
+        }
+        Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, what + ": the text stays at its top after the keys");
         CancelWelcome(d, welcome);
         break;
       }
