@@ -107,10 +107,22 @@ double Milliseconds(const LARGE_INTEGER& from) {
   return 1000.0 * static_cast<double>(now.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+bool Exists(const std::string& folder, const char* pattern) {
+  WIN32_FIND_DATAA found;
+  const HANDLE seen = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
+  if (seen == INVALID_HANDLE_VALUE) return false;
+  FindClose(seen);
+  return true;
+}
+
 // One install in FOLDER; kill_ms < 0 lets it run to its end. The kill's
 // clock starts when Install is pressed or, with kill_after, once a file of
-// that pattern appears in FOLDER.
-bool Step(const std::string& program, const std::string& folder, int kill_ms, const char* kill_after = nullptr) {
+// that pattern appears in FOLDER. A file that lives only briefly may slip
+// between two looks: once one of the pattern `gone_by` is there, its moment
+// has passed and the clock starts then, so the step never waits for a file
+// that will not come.
+bool Step(const std::string& program, const std::string& folder, int kill_ms, const char* kill_after = nullptr,
+          const char* gone_by = nullptr) {
   std::string command = "\"" + program + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -132,10 +144,10 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, co
     }
     if (install_pressed && kill_ms >= 0) {
       if (kill_after) {
-        WIN32_FIND_DATAA found;
-        const HANDLE seen = FindFirstFileA((folder + "\\" + kill_after).c_str(), &found);
-        if (seen == INVALID_HANDLE_VALUE) continue;
-        FindClose(seen);
+        if (!Exists(folder, kill_after)) {
+          if (!gone_by || !Exists(folder, gone_by)) continue;
+          Say(folder + " missed " + kill_after);
+        }
         QueryPerformanceCounter(&pressed_at);
         kill_after = nullptr;
       }
@@ -223,7 +235,9 @@ int main(int argc, char** argv) {
     } else if (step.rfind("kill:", 0) == 0 || step.rfind("killc:", 0) == 0 || step.rfind("killx:", 0) == 0) {
       const size_t start = step.find(':') + 1, cut = step.rfind(':');
       const char* after = step[4] == 'c' ? "~cfg*.tmp" : step[4] == 'x' ? "texture.1" : nullptr;
-      Step(program, step.substr(start, cut - start), std::atoi(step.c_str() + cut + 1), after);
+      // The texture folder is made once the entry writer, and its copy, are done.
+      const char* gone_by = step[4] == 'c' ? "texture.1" : nullptr;
+      Step(program, step.substr(start, cut - start), std::atoi(step.c_str() + cut + 1), after, gone_by);
     } else {
       Say("unknown step " + step);
       return Finish(2);
