@@ -285,7 +285,7 @@ void Driver::Press(HWND top, WORD vk, bool alt, bool shift) {
   if (shift) in.push_back(KeyInput(VK_SHIFT, true));
   if (alt) in.push_back(KeyInput(VK_MENU, true));
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-  Sleep(100);
+  Sleep(100);  // a user's pace between keys; what a key does is waited for by its scenario
 }
 
 void Driver::Click(HWND control) {
@@ -304,7 +304,7 @@ void Driver::Click(HWND control) {
     in[i].mi.dwFlags = flags[i] | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
   }
   SendInput(3, in, sizeof(INPUT));
-  Sleep(100);
+  Sleep(100);  // a user's pace between clicks; what a click does is waited for by its scenario
 }
 
 Picture Driver::Capture(HWND hwnd, bool client_only) {
