@@ -80,6 +80,13 @@ int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit
     }
   }
 
+  // An installer packed before keeps what the new livery does not replace
+  // (its welcome text): only the kit's own installer is a clean start.
+  if (ReadProgramResource(kit.installer, kRcData, kLiveryResource)) {
+    report << texts::KitInstallerPacked(kit.installer.filename().string()) << "\n";
+    return 2;
+  }
+
   const LiveryValues& v = livery.values;
   const std::string program = v.name + "-Install.exe", data = v.name + "-data", archive = v.name + "_files.zip";
   try {

@@ -59,6 +59,10 @@ inline std::string CannotWrite(const std::string& what, const std::string& why) 
 inline std::string KitIncomplete(const std::string& file) {
   return "The kit is incomplete: " + file + " is not beside orx-pack.exe; unpack the whole kit again";
 }
+inline std::string KitInstallerPacked(const std::string& file) {
+  return "The kit is not whole: " + file + " beside orx-pack.exe already carries a livery, so it is a packed "
+         "installer, not the kit's; unpack the whole kit again";
+}
 inline std::string Made(const std::string& program, size_t textures) {
   return "Made " + program + " and its data folder with " + std::to_string(textures) + " texture files.";
 }

@@ -16,6 +16,8 @@ struct ProgramResource {
 
 // The resource's bytes in the program file, nothing when it has none.
 std::optional<std::string> ReadProgramResource(const std::filesystem::path& program, int type, int id);
+std::optional<std::string> ReadProgramResource(const std::filesystem::path& program, int type,
+                                               const std::wstring& name);
 
 // Adds or replaces the resources, in the language of the program's own
 // (US English). Throws std::runtime_error naming the failure.

@@ -18,19 +18,28 @@ std::string LastError(const char* what) {
   return std::string(what) + ": " + (s.empty() ? "error " + std::to_string(code) : s);
 }
 
-}  // namespace
-
-std::optional<std::string> ReadProgramResource(const std::filesystem::path& program, int type, int id) {
+std::optional<std::string> ReadResource(const std::filesystem::path& program, int type, const wchar_t* name) {
   const HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!image) return std::nullopt;
   std::optional<std::string> bytes;
-  if (const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type))) {
+  if (const HRSRC found = FindResourceW(image, name, MAKEINTRESOURCEW(type))) {
     const HGLOBAL loaded = LoadResource(image, found);
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (data) bytes = std::string(static_cast<const char*>(data), SizeofResource(image, found));
   }
   FreeLibrary(image);
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProgramResource(const std::filesystem::path& program, int type, int id) {
+  return ReadResource(program, type, MAKEINTRESOURCEW(id));
+}
+
+std::optional<std::string> ReadProgramResource(const std::filesystem::path& program, int type,
+                                               const std::wstring& name) {
+  return ReadResource(program, type, name.c_str());
 }
 
 void UpdateProgramResources(const std::filesystem::path& program, const std::vector<ProgramResource>& resources) {

@@ -4,6 +4,7 @@
     check_kit.py stamps BINARY...
     check_kit.py version PROGRAM WINDRES
     check_kit.py pack WINE_RUN BUILD_DIR KIT_DIR LIVERY_DIR DIST_DIR PACKAGE.zip WORK_DIR
+    check_kit.py over-packed WINE_RUN BUILD_DIR KIT_DIR PACKED_PROGRAM LIVERY_DIR WORK_DIR
 
 Exit code 0 when the check holds; otherwise every problem found is printed.
 """
@@ -128,7 +129,24 @@ def check_pack(wine_run, build_dir, kit_dir, livery, dist, package, work):
            "without arguments: exit %d, %r" % (run.returncode, run.stderr))
 
 
-CHECKS = {"stamps": check_stamps, "version": check_version, "pack": check_pack}
+def check_over_packed(wine_run, build_dir, kit_dir, packed_program, livery, work):
+    """A kit whose installer is one packed already: what the new livery does
+    not replace (a welcome text) would stay behind, so it is refused and
+    nothing is made."""
+    shutil.rmtree(work, ignore_errors=True)
+    kit = os.path.join(work, "kit")
+    shutil.copytree(kit_dir, kit)
+    shutil.copyfile(packed_program, os.path.join(kit, "orx-installer.exe"))
+    out = os.path.join(work, "out")
+    run = pack(wine_run, build_dir, kit, livery, out)
+    expect(run.returncode == 2, "the pack ended with %d" % run.returncode)
+    expect(run.stdout.splitlines() == [
+        "The kit is not whole: orx-installer.exe beside orx-pack.exe already carries a livery, so it is a packed "
+        "installer, not the kit's; unpack the whole kit again"], "the pack said:\n" + run.stdout + run.stderr)
+    expect(not os.path.exists(out), "the refused pack made %s" % out)
+
+
+CHECKS = {"stamps": check_stamps, "version": check_version, "pack": check_pack, "over-packed": check_over_packed}
 
 if __name__ == "__main__":
     check_package.CHECKS = CHECKS
