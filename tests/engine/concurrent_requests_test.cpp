@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "tests/engine/archive_builder.h"
 #include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -31,16 +31,16 @@ struct OneRequest {
 
 TEST(ConcurrentRequests, TwoAtOnceEachGetAllTheirFiles) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
-  std::vector<BuiltEntry> entries;
+  std::vector<reference::EntrySpec> entries;
   Files expected;
   for (int i = 0; i < 40; ++i) {
     std::string name = "texture" + std::to_string(i) + ".bmp";
     Bytes data(20000 + 997 * i, static_cast<char>('a' + i % 26));
-    entries.push_back({name, data, i % 2 == 0});
+    entries.push_back(Entry(name, data, i % 2 == 0));
     expected[name] = data;
   }
   fs::path scratch = Scratch("Concurrent");
-  WriteAll(scratch / "archive.zip", BuildArchive(entries).bytes);
+  WriteAll(scratch / "archive.zip", reference::WriteZip(entries));
   for (bool same_folder : {false, true}) {
     OneRequest first{Utf8(scratch / "archive.zip"), Utf8(scratch / "first")};
     OneRequest second{Utf8(scratch / "archive.zip"), Utf8(scratch / (same_folder ? "first" : "second"))};

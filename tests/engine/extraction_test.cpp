@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/archive_builder.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/engine_library.h"
 #include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -281,6 +281,11 @@ TEST(EngineProgress, StopEndsTheRequestAfterTheCurrentEntry) {
   EXPECT_EQ(run.files, (Files{{"deflated.txt", kDeflated}}));
 }
 
+reference::EntrySpec WithWrongCrc(reference::EntrySpec entry) {
+  entry.wrong_crc = true;
+  return entry;
+}
+
 // 2 MiB, a whole number of the engine's progress steps: the last step falls
 // on the entry's end, before its CRC is checked.
 TEST(EngineProgress, AnEntryRefusedByItsCrcNeverReachesItsSize) {
@@ -288,13 +293,13 @@ TEST(EngineProgress, AnEntryRefusedByItsCrcNeverReachesItsSize) {
   const Bytes data(2 * 1024 * 1024, 'x');
   struct Case {
     const char* name;
-    std::vector<BuiltEntry> entries;
+    std::vector<reference::EntrySpec> entries;
   } cases[] = {
-      {"CallingThread", {{"a.bmp", data, true, "", true}}},
-      {"Workers", {{"a.bmp", data, true, "", true}, {"b.bmp", data, false, "", true}}},
+      {"CallingThread", {WithWrongCrc(Entry("a.bmp", data))}},
+      {"Workers", {WithWrongCrc(Entry("a.bmp", data)), WithWrongCrc(Entry("b.bmp", data, false))}},
   };
   for (const Case& c : cases) {
-    Outcome run = ExtractArchive(std::string("CrcProgress") + c.name, BuildArchive(c.entries).bytes, {});
+    Outcome run = ExtractArchive(std::string("CrcProgress") + c.name, reference::WriteZip(c.entries), {});
     EXPECT_EQ(run.count, 0) << c.name;
     EXPECT_GE(run.recorder.progress.size(), c.entries.size()) << c.name;
     for (const UnzCallbackInfo& p : run.recorder.progress)

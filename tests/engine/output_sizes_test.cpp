@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/entry_reader.h"
-#include "tests/engine/archive_builder.h"
 #include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 #include "zip/byte_source.h"
 
 namespace {
@@ -32,7 +32,7 @@ class Collect final : public zipfmt::EntrySink {
 TEST(OutputSizes, EveryZeroFilledSizeDecodesWhole) {
   for (size_t size : Sizes()) {
     Bytes zeros(size, '\0');
-    Bytes zip = BuildArchive({{NameFor(size), zeros}}).bytes;
+    Bytes zip = reference::WriteZip({Entry(NameFor(size), zeros)});
     zipfmt::MemorySource source(reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
     zipfmt::Directory dir = zipfmt::ReadDirectory(source);
     ASSERT_EQ(dir.entries.size(), 1u) << size;
@@ -60,21 +60,21 @@ TEST(OutputSizes, EveryPathExtractsEverySize) {
       {"StoredEncrypted", false, "swordfish"},
   };
   for (const Case& c : cases) {
-    std::vector<BuiltEntry> entries;
+    std::vector<reference::EntrySpec> entries;
     Files expected;
     for (size_t size : Sizes()) {
-      entries.push_back({NameFor(size), Bytes(size, '\0'), c.deflate, c.password});
+      entries.push_back(Entry(NameFor(size), Bytes(size, '\0'), c.deflate, c.password));
       expected[NameFor(size)] = Bytes(size, '\0');
     }
     Request request;
     request.password = *c.password ? c.password : nullptr;
-    Outcome run = ExtractArchive(c.name, BuildArchive(entries).bytes, request);
+    Outcome run = ExtractArchive(c.name, reference::WriteZip(entries), request);
     EXPECT_EQ(run.count, static_cast<int32_t>(expected.size())) << c.name;
     EXPECT_TRUE(run.files == expected) << c.name << ": " << run.files.size() << " files";
     EXPECT_EQ(run.recorder.events, std::vector<std::string>{}) << c.name;
   }
   for (size_t size : {65537u, 65539u, 65540u, 65600u, 131073u}) {
-    Outcome run = ExtractArchive("SingleEntry", BuildArchive({{NameFor(size), Bytes(size, '\0')}}).bytes, {});
+    Outcome run = ExtractArchive("SingleEntry", reference::WriteZip({Entry(NameFor(size), Bytes(size, '\0'))}), {});
     EXPECT_EQ(run.count, 1) << size;
     EXPECT_TRUE(run.files == (Files{{NameFor(size), Bytes(size, '\0')}})) << size;
     EXPECT_EQ(run.recorder.events, std::vector<std::string>{}) << size;

@@ -7,8 +7,8 @@
 #include <atomic>
 
 #include "engine/extraction.h"
-#include "tests/engine/archive_builder.h"
 #include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(Overlap, RecordsSharingOneEntryAreRefusedUndecoded) {
   Bytes texture;
   for (uint32_t i = 0; texture.size() < 1024 * 1024; ++i) texture += std::to_string(i * 2654435761u);
   constexpr size_t kCopies = 300;
-  Bytes zip = BuildArchive({{"texture.bmp", texture, false}, {"last.cfg", "cfg\n", false}}, kCopies).bytes;
+  Bytes zip = reference::WriteZip({Entry("texture.bmp", texture, false), Entry("last.cfg", "cfg\n", false)}, kCopies);
 
   for (uint32_t options : {UNZ_OPT_OVERWRITE, UNZ_OPT_TEST}) {
     std::filesystem::path out = Scratch("Overlap");
@@ -71,17 +71,17 @@ TEST(Overlap, RecordsSharingOneEntryAreRefusedUndecoded) {
 
 // Every file there already and newer than the archive's: nothing to decode.
 TEST(Overlap, FilesKeptByFreshenOrUpdateAreNotDecoded) {
-  std::vector<BuiltEntry> entries;
+  std::vector<reference::EntrySpec> entries;
   Files before;
   std::vector<std::string> expected;
   for (int i = 0; i < 8; ++i) {
     Bytes texture;
     for (uint32_t n = i; texture.size() < 256 * 1024; n += 8) texture += std::to_string(n * 2654435761u);
     std::string name = "texture" + std::to_string(i) + ".bmp";
-    entries.push_back({name, texture, false});
+    entries.push_back(Entry(name, texture, false));
     before[name] = "newer\n";
   }
-  Bytes zip = BuildArchive(entries).bytes;
+  Bytes zip = reference::WriteZip(entries);
   for (uint32_t options : {UNZ_OPT_FRESHEN, UNZ_OPT_UPDATE}) {
     std::filesystem::path out = Scratch("KeptNotDecoded");
     for (const auto& [name, content] : before) WriteAll(out / name, content);

@@ -2,8 +2,8 @@
 // through; the data's CRC then tells, and the user is asked again.
 #include <gtest/gtest.h>
 
-#include "tests/engine/archive_builder.h"
 #include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(Passwords, AWrongPasswordThatPassesTheHeaderCheckIsAskedAgain) {
   };
   for (const Case& c : cases) {
     // The second entry shares the password: once it has worked it is not asked again.
-    Bytes zip = BuildArchive({{"a.bmp", kTexture, c.deflate, "right"}, {"b.bmp", kTexture, c.deflate, "right"}}).bytes;
+    Bytes zip = reference::WriteZip({Entry("a.bmp", kTexture, c.deflate, "right"), Entry("b.bmp", kTexture, c.deflate, "right")});
     Request request;
     request.password = c.in_advance;
     request.typed = c.typed;

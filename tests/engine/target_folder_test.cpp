@@ -6,8 +6,8 @@
 #include <chrono>
 #include <future>
 
-#include "tests/engine/archive_builder.h"
 #include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -84,7 +84,7 @@ void RemoveFolderLink(const fs::path& link) {
 // link points to, outside the base folder.
 TEST(TargetFolder, ALinkInTheBaseFolderIsNotEntered) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
-  Bytes zip = BuildArchive({{"link/escaped.txt", "escaped\n", false}, {"kept.txt", "kept\n", false}}).bytes;
+  Bytes zip = reference::WriteZip({Entry("link/escaped.txt", "escaped\n", false), Entry("kept.txt", "kept\n", false)});
   RemoveFolderLink(fs::path("engine-scratch") / "LinkInBase" / "out" / "link");  // an earlier run's
   fs::path out = Scratch("LinkInBase") / "out";
   fs::create_directories(out);
@@ -144,7 +144,7 @@ TEST(TargetFolder, AnEightDotThreeAliasOfAnotherFileIsRefused) {
     Request request;
     request.options = c.options;
     request.before = {{"orvex_texture_long.bmp", "original\n"}, {"textures_long_folder/", ""}};
-    Bytes zip = BuildArchive({{c.entry, "replaced\n", false}}).bytes;
+    Bytes zip = reference::WriteZip({Entry(c.entry, "replaced\n", false)});
     Outcome run = ExtractArchive(std::string("Alias") + c.name, zip, request);
     EXPECT_EQ(run.count, c.count) << c.name;
     EXPECT_EQ(run.recorder.events, c.events) << c.name;

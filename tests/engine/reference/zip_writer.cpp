@@ -44,6 +44,18 @@ void PutEntryFields(Bytes& out, const Written& w, const EntrySpec& e, bool zero_
   Put16(out, 0);  // extra
 }
 
+void PutCentralRecord(Bytes& zip, const Written& w, const EntrySpec& e) {
+  Put32(zip, 0x02014b50);  // 4.3.12
+  Put16(zip, 20);          // made by
+  PutEntryFields(zip, w, e, false);
+  Put16(zip, 0);  // comment
+  Put16(zip, 0);  // disk
+  Put16(zip, 0);  // internal attributes
+  Put32(zip, 0);  // external attributes
+  Put32(zip, w.offset);
+  zip += e.name;
+}
+
 }  // namespace
 
 Bytes Deflate(const Bytes& data, const DeflateShape& shape) {
@@ -85,7 +97,7 @@ Bytes Deflate(const Bytes& data, const DeflateShape& shape) {
   return out;
 }
 
-Bytes WriteZip(const std::vector<EntrySpec>& entries) {
+Bytes WriteZip(const std::vector<EntrySpec>& entries, size_t extra_first_records) {
   Bytes zip;
   std::vector<Written> written;
   for (const EntrySpec& e : entries) {
@@ -93,8 +105,10 @@ Bytes WriteZip(const std::vector<EntrySpec>& entries) {
     w.offset = static_cast<uint32_t>(zip.size());
     w.crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(e.data.data()), e.data.size()));
     w.method = e.deflated ? 8 : 0;
-    w.flags = e.descriptor ? 0x0008 : 0;
+    w.flags = (e.descriptor ? 0x0008 : 0) | (e.encrypt ? 0x0001 : 0);
     Bytes body = e.deflated ? Deflate(e.data, e.shape) : e.data;
+    if (e.encrypt) body = e.encrypt(body, w.crc);
+    if (e.wrong_crc) w.crc ^= 1;
     w.compressed = static_cast<uint32_t>(body.size());
     // 4.3.7: with bit 3 the local header's CRC and sizes are zero.
     Put32(zip, 0x04034b50);
@@ -110,25 +124,18 @@ Bytes WriteZip(const std::vector<EntrySpec>& entries) {
     written.push_back(w);
   }
   uint32_t directory = static_cast<uint32_t>(zip.size());
+  size_t records = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const EntrySpec& e = entries[i];
-    const Written& w = written[i];
-    Put32(zip, 0x02014b50);  // 4.3.12
-    Put16(zip, 20);          // made by
-    PutEntryFields(zip, w, e, false);
-    Put16(zip, 0);  // comment
-    Put16(zip, 0);  // disk
-    Put16(zip, 0);  // internal attributes
-    Put32(zip, 0);  // external attributes
-    Put32(zip, w.offset);
-    zip += e.name;
+    const size_t copies = i == 0 ? 1 + extra_first_records : 1;
+    for (size_t copy = 0; copy < copies; ++copy) PutCentralRecord(zip, written[i], entries[i]);
+    records += copies;
   }
   uint32_t directory_size = static_cast<uint32_t>(zip.size()) - directory;
   Put32(zip, 0x06054b50);  // 4.3.16
   Put16(zip, 0);
   Put16(zip, 0);
-  Put16(zip, static_cast<uint32_t>(entries.size()));
-  Put16(zip, static_cast<uint32_t>(entries.size()));
+  Put16(zip, static_cast<uint32_t>(records));
+  Put16(zip, static_cast<uint32_t>(records));
   Put32(zip, directory_size);
   Put32(zip, directory);
   Put16(zip, 0);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,17 @@ struct EntrySpec {
   bool deflated = true;
   DeflateShape shape;
   bool descriptor = false;  // sizes and CRC in a data descriptor behind the data (bit 3)
+  // Encryption (bit 0): the body as stored, from the body and the data's CRC.
+  std::function<Bytes(const Bytes& body, uint32_t crc)> encrypt;
+  bool wrong_crc = false;   // the CRC in both headers off by one bit
 };
 
 // Raw deflate (no zlib header) of data as shape says.
 Bytes Deflate(const Bytes& data, const DeflateShape& shape);
 
 // A whole archive: local headers, data, central directory, end record.
-Bytes WriteZip(const std::vector<EntrySpec>& entries);
+// The first entry's central record stands 1 + extra_first_records times,
+// each naming its one local header.
+Bytes WriteZip(const std::vector<EntrySpec>& entries, size_t extra_first_records = 0);
 
 }  // namespace reference
