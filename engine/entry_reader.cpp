@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "engine/block_writer.h"
 #include "engine/decode_workers.h"
+#include "engine/engine_texts.h"
 #include "zip/byte_cursor.h"
 #include "zip/zip_format.h"
 
@@ -77,9 +79,9 @@ class VerifyingOutput {
       : entry_(entry), sink_(sink), progress_(progress) {}
 
   EntryResult Put(const uint8_t* data, size_t n) {
-    if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, "the entry holds more data than its declared size");
+    if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, EngineTexts::MoreThanDeclared);
     crc_ = crc32_z(crc_, data, n);
-    if (!sink_.Write(data, n)) return Fault(EntryFault::Write, "the file could not be written");
+    if (!sink_.Write(data, n)) return Fault(EntryFault::Write, EngineTexts::NotWritten);
     written_ += n;
     // The whole size is reported by the caller once the checks have held.
     if (written_ - reported_ >= kProgressStep && written_ < entry_.uncompressed_size && report_ && progress_) {
@@ -95,17 +97,17 @@ class VerifyingOutput {
 
   // Size first, then CRC.
   EntryResult Finish() const {
-    if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, "the entry holds less data than its declared size");
+    if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, EngineTexts::LessThanDeclared);
     EntryResult result;
     result.crc_found = static_cast<uint32_t>(crc_);
     if (result.crc_found != entry_.crc32) {
       result.fault = EntryFault::Checksum;
-      result.detail = "the CRC of the data does not match";
+      result.detail = EngineTexts::CrcMismatch;
     }
     return result;
   }
 
-  static EntryResult Fault(EntryFault fault, const char* detail) {
+  static EntryResult Fault(EntryFault fault, std::string_view detail) {
     EntryResult result;
     result.fault = fault;
     result.detail = detail;
@@ -122,13 +124,11 @@ class VerifyingOutput {
   uLong crc_ = crc32_z(0, nullptr, 0);
 };
 
-const char* kUnreadable = "the archive could not be read";
-
 EntryResult CopyStored(CompressedInput& in, VerifyingOutput& out) {
   while (in.remaining() > 0) {
     const uint8_t* data;
     size_t n;
-    if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, kUnreadable);
+    if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
     EntryResult r = out.Put(data, n);
     if (r.fault != EntryFault::None) return r;
   }
@@ -148,10 +148,10 @@ EntryResult InflateHere(CompressedInput& in, z_stream* z, VerifyingOutput& out) 
   bool filled = false;
   while (ret != Z_STREAM_END) {
     if (z->avail_in == 0 && !filled) {
-      if (in.remaining() == 0) return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is cut short");
+      if (in.remaining() == 0) return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CutShort);
       const uint8_t* data;
       size_t n;
-      if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, kUnreadable);
+      if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
       z->next_in = const_cast<Bytef*>(data);
       z->avail_in = static_cast<uInt>(n);
     }
@@ -160,8 +160,8 @@ EntryResult InflateHere(CompressedInput& in, z_stream* z, VerifyingOutput& out) 
     ret = inflate(z, Z_NO_FLUSH);
     switch (ret) {
       case Z_OK: case Z_STREAM_END: case Z_BUF_ERROR: break;  // Z_BUF_ERROR: needs more input
-      case Z_MEM_ERROR: return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
-      default: return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is damaged");
+      case Z_MEM_ERROR: return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
+      default: return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CompressedDamaged);
     }
     filled = z->avail_out == 0;
     EntryResult r = out.Put(buffer.get(), size - z->avail_out);
@@ -175,11 +175,11 @@ bool Refill(CompressedInput& in, z_stream* z, EntryResult& fault) {
   const uint8_t* data;
   size_t n;
   if (in.remaining() == 0) {
-    fault = VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is cut short");
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CutShort);
     return false;
   }
   if (!in.Next(data, n)) {
-    fault = VerifyingOutput::Fault(EntryFault::Damaged, kUnreadable);
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
     return false;
   }
   z->next_in = const_cast<Bytef*>(data);
@@ -210,9 +210,9 @@ EntryResult InflateOverlapped(CompressedInput& in, z_stream* z, VerifyingOutput&
     while (z->avail_out > 0 && ret != Z_STREAM_END) {
       if (z->avail_in == 0 && !filled && !Refill(in, z, fault)) return fault;
       ret = inflate(z, Z_NO_FLUSH);
-      if (ret == Z_MEM_ERROR) return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+      if (ret == Z_MEM_ERROR) return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
       if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR)  // Z_BUF_ERROR: needs more input
-        return VerifyingOutput::Fault(EntryFault::Damaged, "the compressed data is damaged");
+        return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CompressedDamaged);
       filled = z->avail_out == 0;
     }
     writer.Hand(writer.block_size() - z->avail_out);
@@ -228,7 +228,7 @@ EntryResult InflateOverlapped(CompressedInput& in, z_stream* z, VerifyingOutput&
 
 EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::function<void(uint64_t)>& progress) {
   InflateStream stream;
-  if (!stream.ok()) return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+  if (!stream.ok()) return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
   z_stream* z = stream.get();
   if (out.expected() >= kOverlapFrom && UsableCores() > 1) return InflateOverlapped(in, z, out, progress);
   return InflateHere(in, z, out);
@@ -241,13 +241,13 @@ std::string CheckDataDescriptor(const ByteSource& source, const DirectoryEntry& 
   uint64_t room = data.limit - at;
   uint8_t bytes[24];
   size_t n = static_cast<size_t>(room < sizeof bytes ? room : sizeof bytes);
-  if (!source.ReadAt(at, bytes, n)) return kUnreadable;
+  if (!source.ReadAt(at, bytes, n)) return std::string(EngineTexts::Unreadable);
   ByteCursor c(bytes, n);
   uint32_t first = c.uint32();
   uint32_t crc = first == kDataDescriptorSignature ? c.uint32() : first;
   c.skip(data.local_zip64 ? 16 : 8);
-  if (c.failed()) return "the data descriptor is missing";
-  if (crc != entry.crc32) return "the data descriptor disagrees with the central directory";
+  if (c.failed()) return std::string(EngineTexts::DescriptorMissing);
+  if (crc != entry.crc32) return std::string(EngineTexts::DescriptorDisagrees);
   return {};
 }
 
@@ -257,11 +257,11 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
                             EntryData& data) {
   uint64_t at = entry.local_header_offset;
   if (at > dir.directory_offset || dir.directory_offset - at < kLocalHeaderLength)
-    return "the local header lies outside the archive";
+    return std::string(EngineTexts::LocalHeaderOutside);
   uint8_t fixed[kLocalHeaderLength];
-  if (!source.ReadAt(at, fixed, sizeof fixed)) return kUnreadable;
+  if (!source.ReadAt(at, fixed, sizeof fixed)) return std::string(EngineTexts::Unreadable);
   ByteCursor c(fixed, sizeof fixed);
-  if (c.uint32() != kLocalHeaderSignature) return "the local header is missing";
+  if (c.uint32() != kLocalHeaderSignature) return std::string(EngineTexts::LocalHeaderMissing);
   c.uint16();  // version needed
   uint16_t flags = c.uint16();
   uint16_t method = c.uint16();
@@ -269,14 +269,14 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
   uint16_t name_length = c.uint16();
   uint16_t extra_length = c.uint16();
   if (method != entry.method || (flags & kFlagEncrypted) != (entry.flags & kFlagEncrypted))
-    return "the local header disagrees with the central directory";
+    return std::string(EngineTexts::LocalHeaderDisagrees);
 
   uint64_t variable = uint64_t{name_length} + extra_length;
-  if (dir.directory_offset - at - kLocalHeaderLength < variable) return "the local header lies outside the archive";
+  if (dir.directory_offset - at - kLocalHeaderLength < variable) return std::string(EngineTexts::LocalHeaderOutside);
   std::vector<uint8_t> rest(static_cast<size_t>(variable));
-  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return kUnreadable;
+  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return std::string(EngineTexts::Unreadable);
   if (name_length != entry.raw_name.size() || entry.raw_name.compare(0, name_length, reinterpret_cast<const char*>(rest.data()), name_length) != 0)
-    return "the local header names another file than the central directory";
+    return std::string(EngineTexts::LocalHeaderOtherName);
   ByteCursor extra(rest.data() + name_length, extra_length);
   while (extra.remaining() >= 4) {
     uint16_t id = extra.uint16();
@@ -287,8 +287,8 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
   data.limit = dir.directory_offset;
   data.offset = at + kLocalHeaderLength + variable;
   data.length = entry.compressed_size;
-  if (data.length > dir.directory_offset - data.offset) return "the entry's data runs past the end of the archive";
-  if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength) return "the encryption header is cut short";
+  if (data.length > dir.directory_offset - data.offset) return std::string(EngineTexts::DataPastEnd);
+  if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength) return std::string(EngineTexts::EncryptionHeaderCut);
   return {};
 }
 
@@ -315,7 +315,7 @@ EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, c
     } else if (entry.method == kMethodDeflated) {
       result = Inflate(in, out, progress);
     } else {
-      return VerifyingOutput::Fault(EntryFault::Damaged, "unsupported compression method");
+      return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::MethodUnsupported);
     }
     if (result.fault == EntryFault::None && (entry.flags & kFlagDataDescriptor)) {
       std::string problem = CheckDataDescriptor(source, entry, data);
@@ -326,7 +326,7 @@ EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, c
     }
     return result;
   } catch (const std::bad_alloc&) {
-    return VerifyingOutput::Fault(EntryFault::Memory, "out of memory");
+    return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
   }
 }
 

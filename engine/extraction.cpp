@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/decode_schedule.h"
+#include "engine/engine_texts.h"
 #include "engine/entry_output.h"
 #include "engine/entry_reader.h"
 #include "engine/extraction_plan.h"
@@ -24,8 +25,6 @@ constexpr uint32_t kPasswordAttempts = 3;
 
 // What an existing file at the target means for the entry.
 enum class Existing { Write, Ask, KeepNewer, NotAFile, NothingToFreshen };
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 class Extraction {
  public:
@@ -73,7 +72,7 @@ int32_t Extraction::Run(const Directory& dir) {
   reports_.Directory(dir);
   std::string base = request_.base_dir && *request_.base_dir ? request_.base_dir : ".";
   if (!IsFolder(base)) {
-    reports_.Message(UNZ_ERR_BASE_DIR, "The folder " + Quoted(base) + " does not exist");
+    reports_.Message(UNZ_ERR_BASE_DIR, EngineTexts::BaseFolderMissing(base));
     return 0;
   }
   plan_ = std::make_unique<ExtractionPlan>(request_, dir, base);
@@ -88,7 +87,7 @@ int32_t Extraction::Run(const Directory& dir) {
       schedule_->Ahead(index);
       ExtractEntry(index);
     } catch (const std::bad_alloc&) {
-      reports_.Message(UNZ_ERR_MEMORY, "Out of memory extracting " + Quoted(entry.name), &entry);
+      reports_.Message(UNZ_ERR_MEMORY, EngineTexts::OutOfMemoryExtracting(entry.name), &entry);
     }
     schedule_->Done(index);
   }
@@ -98,9 +97,8 @@ int32_t Extraction::Run(const Directory& dir) {
 
 std::string Extraction::Target(const PlannedEntry& planned) {
   const DirectoryEntry& entry = *planned.entry;
-  const std::string skipped = "Skipped " + Quoted(entry.name) + ": ";
   if (!planned.unsafe.empty()) {
-    reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, skipped + planned.unsafe);
+    reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, EngineTexts::Skipped(entry.name, planned.unsafe));
     return {};
   }
   if (planned.parts.empty()) return {};  // the base folder: there already
@@ -108,17 +106,17 @@ std::string Extraction::Target(const PlannedEntry& planned) {
   switch (path.problem) {
     case ResolvedPath::Problem::None: return path.target;
     case ResolvedPath::Problem::Alias:
-      reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, skipped + Quoted(path.at) + " is another file's short name");
+      reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, EngineTexts::Skipped(entry.name, EngineTexts::IsShortName(path.at)));
       return {};
     case ResolvedPath::Problem::NotAFolder:
-      reports_.Message(UNZ_ERR_WRITE, path.at + " is a file or a link, not a folder to write into", &entry);
+      reports_.Message(UNZ_ERR_WRITE, EngineTexts::NotAFolder(path.at), &entry);
       break;
     case ResolvedPath::Problem::FolderMissing:
     case ResolvedPath::Problem::CannotMake:
-      reports_.Message(UNZ_ERR_WRITE, "Cannot create the folder " + path.at, &entry);
+      reports_.Message(UNZ_ERR_WRITE, EngineTexts::CannotCreateFolder(path.at), &entry);
       break;
   }
-  reports_.Skipped(entry, UNZ_SKIP_WRITE, skipped + "its folder cannot be created");
+  reports_.Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::FolderCannotBeCreated));
   return {};
 }
 
@@ -136,14 +134,14 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
     case Existing::Write: return true;
     case Existing::NothingToFreshen: return false;
     case Existing::NotAFile:
-      reports_.Skipped(entry, UNZ_SKIP_WRITE, "Skipped " + Quoted(entry.name) + ": something other than a file has its name");
+      reports_.Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotAFile));
       return false;
     case Existing::KeepNewer:
-      reports_.Skipped(entry, UNZ_SKIP_EXISTS, "Kept " + Quoted(target) + ": it is not older than the archive's file");
+      reports_.Skipped(entry, UNZ_SKIP_EXISTS, EngineTexts::KeptNotOlder(target));
       return false;
     case Existing::Ask:
       if (reports_.AskOverwrite(entry, target)) return true;
-      reports_.Skipped(entry, UNZ_SKIP_EXISTS, "Kept the existing file " + Quoted(target));
+      reports_.Skipped(entry, UNZ_SKIP_EXISTS, EngineTexts::KeptExisting(target));
       return false;
   }
   return false;
@@ -179,24 +177,23 @@ void Extraction::ExtractEntry(uint32_t index) {
   const PlannedEntry& planned = plan_->entries()[index];
   const DirectoryEntry& entry = *planned.entry;
   if (planned.copy) {  // before any folder is made or question asked
-    reports_.Fault(entry, EntryResult{EntryFault::Damaged, "its data belongs to another entry too", 0});
+    reports_.Fault(entry, EntryResult{EntryFault::Damaged, std::string(EngineTexts::SharesData), 0});
     return;
   }
   std::string target = Target(planned);
   if (target.empty()) return;
   if (entry.is_directory) {  // made, not counted
     if (!test_ && KindOf(target) != PathKind::Directory && !MakeDirectory(target))
-      reports_.Message(UNZ_ERR_WRITE, "Cannot create the folder " + target, &entry);
+      reports_.Message(UNZ_ERR_WRITE, EngineTexts::CannotCreateFolder(target), &entry);
     return;
   }
   if ((entry.flags & kFlagStrongEncryption) || entry.method == kMethodAes) {
-    reports_.Skipped(entry, UNZ_SKIP_METHOD, "Skipped " + Quoted(entry.name) + ": its encryption is not supported");
+    reports_.Skipped(entry, UNZ_SKIP_METHOD, EngineTexts::Skipped(entry.name, EngineTexts::EncryptionNotSupported));
     return;
   }
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
     reports_.Skipped(entry, UNZ_SKIP_METHOD,
-                     "Skipped " + Quoted(entry.name) + ": the compression method " + std::to_string(entry.method) +
-                         " (" + MethodName(entry.method) + ") is not supported");
+                     EngineTexts::Skipped(entry.name, EngineTexts::MethodNotSupported(entry.method, MethodName(entry.method))));
     return;
   }
   if (!test_ && !MayWrite(entry, target)) return;
@@ -219,7 +216,7 @@ void Extraction::ExtractEntry(uint32_t index) {
 void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target) {
   uint8_t stored[kEncryptionHeaderLength];
   if (!ReadEncryptionHeader(archive_, data, stored)) {
-    reports_.Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped " + Quoted(entry.name) + ": its encryption header cannot be read");
+    reports_.Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, EngineTexts::EncryptionHeaderUnreadable));
     return;
   }
   // The password given in advance, or the last one that worked, first.
@@ -253,7 +250,7 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
     if (answer != Reports::PasswordAnswer::Given) break;
     have = true;
   }
-  reports_.Skipped(entry, UNZ_SKIP_PASSWORD, "Skipped " + Quoted(entry.name) + ": no password or a wrong one");
+  reports_.Skipped(entry, UNZ_SKIP_PASSWORD, EngineTexts::Skipped(entry.name, EngineTexts::NoOrWrongPassword));
 }
 
 bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
@@ -276,12 +273,12 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   sweep_.Sweep(folder);
   std::unique_ptr<TempOutput> out = TempOutput::Create(folder);
   if (!out) {
-    reports_.WriteFailed(entry, "Cannot create a file in " + folder);
+    reports_.WriteFailed(entry, EngineTexts::CannotCreateFile(folder));
     return false;
   }
   if (!intact(DecodeEntry(archive_, entry, data, decryptor, out->sink(), progress))) return false;
   if (!out->Finish() || !out->Commit(target, ModifiedUtc(entry))) {
-    reports_.WriteFailed(entry, "Cannot write " + Quoted(target));
+    reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
     return false;
   }
   return true;
@@ -305,7 +302,7 @@ bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const
   if (!reports_.Fault(entry, job.result)) return false;
   if (test_) return true;
   if (!job.output->Commit(target, job.modified)) {
-    reports_.WriteFailed(entry, "Cannot write " + Quoted(target));
+    reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
     return false;
   }
   return true;
@@ -319,7 +316,7 @@ int32_t Extract(const UnzRequest& request, const ByteSource& archive) {
     Directory dir = ReadDirectory(archive);
     return extraction.Run(dir);
   } catch (const std::bad_alloc&) {
-    extraction.reports().Message(UNZ_ERR_MEMORY, "Out of memory");
+    extraction.reports().Message(UNZ_ERR_MEMORY, std::string(EngineTexts::OutOfMemory));
     return 0;
   }
 }
@@ -327,7 +324,7 @@ int32_t Extract(const UnzRequest& request, const ByteSource& archive) {
 int32_t Extract(const UnzRequest& request) {
   std::unique_ptr<InputFile> file = InputFile::Open(request.archive_path);
   if (!file) {
-    Reports(request).Message(UNZ_ERR_OPEN, "Cannot open the archive " + Quoted(request.archive_path));
+    Reports(request).Message(UNZ_ERR_OPEN, EngineTexts::CannotOpenArchive(request.archive_path));
     return 0;
   }
   return Extract(request, *file);

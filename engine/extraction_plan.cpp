@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_texts.h"
 #include "engine/file_system.h"
 #include "engine/name_rules.h"
 
@@ -95,7 +96,7 @@ std::string ExtractionPlan::Locate(const ByteSource& archive, const DirectoryEnt
   if (!problem.empty()) return problem;
   auto next = std::upper_bound(starts_.begin(), starts_.end(), entry.local_header_offset);
   if (next != starts_.end()) {
-    if (*next < data.offset || data.length > *next - data.offset) return "its data runs into the next entry";
+    if (*next < data.offset || data.length > *next - data.offset) return std::string(EngineTexts::RunsIntoNext);
     data.limit = *next;  // a data descriptor must fit in front of it as well
   }
   return {};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/engine_texts.h"
 #include "zip/text_encoding.h"
 
 namespace zipfmt {
@@ -73,15 +74,15 @@ Reports::PasswordAnswer Reports::AskPassword(const DirectoryEntry& entry, uint32
 void Reports::Directory(const zipfmt::Directory& dir) {
   switch (dir.error) {
     case DirectoryError::None: break;
-    case DirectoryError::CannotOpen: Message(UNZ_ERR_OPEN, "Cannot read the archive: " + dir.error_detail); break;
-    case DirectoryError::NoEndRecord: Message(UNZ_ERR_FORMAT, "Not a ZIP archive: " + dir.error_detail); break;
-    case DirectoryError::Damaged: Message(UNZ_ERR_FORMAT, "The archive's directory is damaged: " + dir.error_detail); break;
-    case DirectoryError::OutOfMemory: Message(UNZ_ERR_MEMORY, "Out of memory reading the archive's directory"); break;
+    case DirectoryError::CannotOpen: Message(UNZ_ERR_OPEN, EngineTexts::CannotReadArchive(dir.error_detail)); break;
+    case DirectoryError::NoEndRecord: Message(UNZ_ERR_FORMAT, EngineTexts::NotZip(dir.error_detail)); break;
+    case DirectoryError::Damaged: Message(UNZ_ERR_FORMAT, EngineTexts::DirectoryDamaged(dir.error_detail)); break;
+    case DirectoryError::OutOfMemory: Message(UNZ_ERR_MEMORY, std::string(EngineTexts::DirectoryOutOfMemory)); break;
   }
   if (dir.prefix_bytes)
-    Message(UNZ_ERR_EXTRA_DATA, std::to_string(dir.prefix_bytes) + " bytes of other data in front of the archive");
+    Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataInFront(dir.prefix_bytes));
   if (dir.trailing_bytes)
-    Message(UNZ_ERR_EXTRA_DATA, std::to_string(dir.trailing_bytes) + " bytes of other data behind the archive");
+    Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataBehind(dir.trailing_bytes));
   if (!dir.comment.empty()) {
     // The end record has no flag for its comment: UTF-8 when it reads as such.
     std::string text = IsValidUtf8(dir.comment) ? dir.comment : Cp437ToUtf8(dir.comment);
@@ -102,23 +103,23 @@ bool Reports::Fault(const DirectoryEntry& entry, const EntryResult& result) {
       break;
     }
     case EntryFault::Write:
-      Message(UNZ_ERR_WRITE, "Cannot write \"" + entry.name + "\" (disk full or access denied)", &entry);
-      Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
+      Message(UNZ_ERR_WRITE, EngineTexts::CannotWriteEntry(entry.name), &entry);
+      Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotWritten));
       return false;
     case EntryFault::Memory:
-      Message(UNZ_ERR_MEMORY, "Out of memory extracting \"" + entry.name + "\"", &entry);
-      Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped \"" + entry.name + "\": out of memory");
+      Message(UNZ_ERR_MEMORY, EngineTexts::OutOfMemoryExtracting(entry.name), &entry);
+      Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, EngineTexts::NoMemory));
       return false;
     case EntryFault::Damaged: break;
   }
-  Message(UNZ_ERR_DAMAGED, "\"" + entry.name + "\" is damaged: " + result.detail, &entry);
-  Skipped(entry, UNZ_SKIP_DAMAGED, "Skipped \"" + entry.name + "\": " + result.detail);
+  Message(UNZ_ERR_DAMAGED, EngineTexts::Damaged(entry.name, result.detail), &entry);
+  Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, result.detail));
   return false;
 }
 
 void Reports::WriteFailed(const DirectoryEntry& entry, const std::string& what) {
   Message(UNZ_ERR_WRITE, what, &entry);
-  Skipped(entry, UNZ_SKIP_WRITE, "Skipped \"" + entry.name + "\": the file could not be written");
+  Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotWritten));
 }
 
 }  // namespace zipfmt

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/engine_texts.h"
+
 namespace zipfmt {
 namespace {
 
@@ -88,19 +90,19 @@ std::vector<std::string> SplitEntryName(const std::string& name) {
 }
 
 std::string UnsafeNameReason(const std::string& component) {
-  if (component.empty()) return "the name is empty";
-  if (component == "." || component == "..") return "the name \"" + component + "\" refers to a folder";
+  if (component.empty()) return std::string(EngineTexts::NameEmpty);
+  if (component == "." || component == "..") return EngineTexts::NameIsFolder(component);
   for (char c : component) {
     auto b = static_cast<uint8_t>(c);
-    if (b < 0x20) return "the name contains a control character";
+    if (b < 0x20) return std::string(EngineTexts::NameControlCharacter);
     switch (c) {
       case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
-        return std::string("the name contains the character '") + c + "', which Windows forbids";
+        return EngineTexts::NameForbiddenCharacter(c);
       default: break;
     }
   }
-  if (component.back() == '.' || component.back() == ' ') return "the name ends in a dot or a blank";
-  if (IsReservedDeviceName(component)) return "the name is a reserved device name";
+  if (component.back() == '.' || component.back() == ' ') return std::string(EngineTexts::NameEndsInDotOrBlank);
+  if (IsReservedDeviceName(component)) return std::string(EngineTexts::NameReserved);
   return {};
 }
 

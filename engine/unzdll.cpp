@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/engine_texts.h"
 #include "engine/extraction.h"
 #include "engine/extraction_reports.h"
 
@@ -15,7 +16,7 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request) {
   if (!request || request->size < sizeof(UnzRequest) || request->version != UNZ_REQUEST_VERSION ||
       !request->archive_path || !*request->archive_path)
     return -1;
-  const char* what = "a fault of unknown kind";
+  const char* what = EngineTexts::UnknownFault.data();  // a literal: ends in its zero
   try {
     return zipfmt::Extract(*request);
   } catch (const std::exception& fault) {
@@ -25,7 +26,7 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request) {
   // Extract reports the faults it knows; this is the last line, and the
   // caller hears of it before the request ends.
   try {
-    zipfmt::Reports(*request).Message(UNZ_ERR_INTERNAL, std::string("The extraction ended early: ") + what);
+    zipfmt::Reports(*request).Message(UNZ_ERR_INTERNAL, EngineTexts::EndedEarly(what));
   } catch (...) {
   }
   return 0;

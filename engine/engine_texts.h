@@ -1,0 +1,90 @@
+// The engine's messages and skip texts, in its own words. A skip text reads
+// Skipped "NAME": REASON, which the archive component quotes; the reasons
+// below complete it and also follow a damaged entry's message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace EngineTexts {
+
+inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+inline std::string Skipped(const std::string& name, std::string_view reason) {
+  return "Skipped " + Quoted(name) + ": " + std::string(reason);
+}
+inline std::string KeptNotOlder(const std::string& target) {
+  return "Kept " + Quoted(target) + ": it is not older than the archive's file";
+}
+inline std::string KeptExisting(const std::string& target) { return "Kept the existing file " + Quoted(target); }
+
+// Messages.
+inline std::string CannotOpenArchive(const std::string& path) { return "Cannot open the archive " + Quoted(path); }
+inline std::string CannotReadArchive(const std::string& detail) { return "Cannot read the archive: " + detail; }
+inline std::string NotZip(const std::string& detail) { return "Not a ZIP archive: " + detail; }
+inline std::string DirectoryDamaged(const std::string& detail) { return "The archive's directory is damaged: " + detail; }
+inline constexpr std::string_view DirectoryOutOfMemory = "Out of memory reading the archive's directory";
+inline std::string DataInFront(uint64_t bytes) {
+  return std::to_string(bytes) + " bytes of other data in front of the archive";
+}
+inline std::string DataBehind(uint64_t bytes) { return std::to_string(bytes) + " bytes of other data behind the archive"; }
+inline std::string BaseFolderMissing(const std::string& folder) { return "The folder " + Quoted(folder) + " does not exist"; }
+inline constexpr std::string_view OutOfMemory = "Out of memory";
+inline std::string OutOfMemoryExtracting(const std::string& name) { return "Out of memory extracting " + Quoted(name); }
+inline std::string NotAFolder(const std::string& path) { return path + " is a file or a link, not a folder to write into"; }
+inline std::string CannotCreateFolder(const std::string& folder) { return "Cannot create the folder " + folder; }
+inline std::string CannotCreateFile(const std::string& folder) { return "Cannot create a file in " + folder; }
+inline std::string CannotWrite(const std::string& target) { return "Cannot write " + Quoted(target); }
+inline std::string CannotWriteEntry(const std::string& name) {
+  return "Cannot write " + Quoted(name) + " (disk full or access denied)";
+}
+inline std::string Damaged(const std::string& name, const std::string& reason) {
+  return Quoted(name) + " is damaged: " + reason;
+}
+inline std::string EndedEarly(const std::string& what) { return "The extraction ended early: " + what; }
+inline constexpr std::string_view UnknownFault = "a fault of unknown kind";
+
+// Reasons an entry is skipped.
+inline std::string IsShortName(const std::string& path) { return Quoted(path) + " is another file's short name"; }
+inline constexpr std::string_view FolderCannotBeCreated = "its folder cannot be created";
+inline constexpr std::string_view NotAFile = "something other than a file has its name";
+inline constexpr std::string_view EncryptionNotSupported = "its encryption is not supported";
+inline std::string MethodNotSupported(uint16_t method, const std::string& method_name) {
+  return "the compression method " + std::to_string(method) + " (" + method_name + ") is not supported";
+}
+inline constexpr std::string_view EncryptionHeaderUnreadable = "its encryption header cannot be read";
+inline constexpr std::string_view NoOrWrongPassword = "no password or a wrong one";
+inline constexpr std::string_view NotWritten = "the file could not be written";
+inline constexpr std::string_view NoMemory = "out of memory";
+inline constexpr std::string_view SharesData = "its data belongs to another entry too";
+inline constexpr std::string_view RunsIntoNext = "its data runs into the next entry";
+
+// Reasons an entry's data is damaged.
+inline constexpr std::string_view MoreThanDeclared = "the entry holds more data than its declared size";
+inline constexpr std::string_view LessThanDeclared = "the entry holds less data than its declared size";
+inline constexpr std::string_view CrcMismatch = "the CRC of the data does not match";
+inline constexpr std::string_view Unreadable = "the archive could not be read";
+inline constexpr std::string_view CutShort = "the compressed data is cut short";
+inline constexpr std::string_view CompressedDamaged = "the compressed data is damaged";
+inline constexpr std::string_view DescriptorMissing = "the data descriptor is missing";
+inline constexpr std::string_view DescriptorDisagrees = "the data descriptor disagrees with the central directory";
+inline constexpr std::string_view LocalHeaderOutside = "the local header lies outside the archive";
+inline constexpr std::string_view LocalHeaderMissing = "the local header is missing";
+inline constexpr std::string_view LocalHeaderDisagrees = "the local header disagrees with the central directory";
+inline constexpr std::string_view LocalHeaderOtherName = "the local header names another file than the central directory";
+inline constexpr std::string_view DataPastEnd = "the entry's data runs past the end of the archive";
+inline constexpr std::string_view EncryptionHeaderCut = "the encryption header is cut short";
+inline constexpr std::string_view MethodUnsupported = "unsupported compression method";
+
+// Reasons a name is refused.
+inline constexpr std::string_view NameEmpty = "the name is empty";
+inline std::string NameIsFolder(const std::string& name) { return "the name " + Quoted(name) + " refers to a folder"; }
+inline constexpr std::string_view NameControlCharacter = "the name contains a control character";
+inline std::string NameForbiddenCharacter(char c) {
+  return std::string("the name contains the character '") + c + "', which Windows forbids";
+}
+inline constexpr std::string_view NameEndsInDotOrBlank = "the name ends in a dot or a blank";
+inline constexpr std::string_view NameReserved = "the name is a reserved device name";
+
+}  // namespace EngineTexts
