@@ -46,8 +46,4 @@ using IniFileFactory = std::function<std::unique_ptr<TIniFile>(const std::string
 std::unique_ptr<TIniFile> OpenIniFile(const std::string& file_name);
 // Our own reader and writer, on every platform (held against the profile functions).
 std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name);
-#ifdef _WIN32
-// The profile functions GetPrivateProfileStringA and WritePrivateProfileStringA.
-std::unique_ptr<TIniFile> OpenProfileIniFile(const std::string& file_name);
-#endif
 

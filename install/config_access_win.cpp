@@ -6,6 +6,7 @@
 
 #include "common/temp_names.h"
 #include "install/config_access.h"
+#include "install/config_access_win.h"
 #include "install/ini_file_io.h"
 #include "install/replace_win.h"
 

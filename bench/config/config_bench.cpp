@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "install/config_access.h"
+#ifdef _WIN32
+#include "install/config_access_win.h"
+#endif
 #include "install/entry_writer.h"
 #include "install/target_check.h"
 #include "tests/support/recording_window_side.h"

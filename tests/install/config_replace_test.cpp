@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "install/config_access_win.h"
 #include "install/replace_win.h"
 #else
 #include <sys/stat.h>

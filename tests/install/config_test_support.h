@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "install/config_access.h"
+#ifdef _WIN32
+#include "install/config_access_win.h"
+#endif
 #include "tests/support/build_path.h"
 #include "tests/support/scratch_folder.h"
 
