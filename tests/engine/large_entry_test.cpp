@@ -16,6 +16,7 @@
 #include "engine/entry_reader.h"
 #include "tests/engine/affinity.h"
 #include "tests/engine/limited_sink.h"
+#include "tests/engine/reference/zip_writer.h"
 #include "zip/byte_source.h"
 #include "zip/zip_format.h"
 
@@ -39,20 +40,6 @@ std::string Content(size_t size, uint32_t seed) {
   }
   s.resize(size);
   return s;
-}
-
-std::string RawDeflate(const std::string& in) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, in.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 struct Outcome {
@@ -116,7 +103,7 @@ TEST(LargeEntry, EveryWayGivesZlibsBytesAndFindsTheSameFaults) {
   for (const Case& c : cases)
     if (!made.count(c.size)) {
       std::string content = Content(c.size, static_cast<uint32_t>(c.size));
-      std::string stream = RawDeflate(content);
+      std::string stream = reference::Deflate(content, {});
       made[c.size] = {std::move(content), std::move(stream)};
     }
   for (unsigned cores : {1u, 2u}) {
