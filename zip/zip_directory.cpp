@@ -10,6 +10,7 @@
 #include "zip/byte_source.h"
 #include "zip/text_encoding.h"
 #include "zip/zip_format.h"
+#include "zip/zip_texts.h"
 
 namespace zipfmt {
 namespace {
@@ -34,9 +35,9 @@ class ReadFailure {
 std::vector<uint8_t> ReadBytes(const ByteSource& source, uint64_t offset, uint64_t n) {
   // A 32-bit process cannot hold a directory of gigabytes; say so rather than
   // cut the size short or let the vector throw.
-  if (n > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, "the central directory is too large");
+  if (n > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(ZipTexts::DirectoryTooLarge));
   std::vector<uint8_t> bytes(static_cast<size_t>(n));
-  if (!source.ReadAt(offset, bytes.data(), bytes.size())) Fail(DirectoryError::CannotOpen, "the archive cannot be read");
+  if (!source.ReadAt(offset, bytes.data(), bytes.size())) Fail(DirectoryError::CannotOpen, std::string(ZipTexts::CannotRead));
   return bytes;
 }
 
@@ -65,7 +66,7 @@ void ReadZip64End(const ByteSource& source, uint64_t end_position, EndRecord& en
              SignatureAt(source, locator_position - kZip64EndLength, kZip64EndSignature)) {
     record_position = locator_position - kZip64EndLength;
   } else {
-    Fail(DirectoryError::Damaged, "the ZIP64 end record is missing");
+    Fail(DirectoryError::Damaged, std::string(ZipTexts::Zip64EndMissing));
   }
   std::vector<uint8_t> record_bytes = ReadBytes(source, record_position, kZip64EndLength);
   ByteCursor record(record_bytes.data(), record_bytes.size());
@@ -95,7 +96,7 @@ bool DirectoryChecksOut(const ByteSource& source, EndRecord& end) {
 // when its directory checks out, as Python, unzip and 7zz take it.
 EndRecord FindEnd(const ByteSource& source, Directory& dir) {
   uint64_t size = source.Size();
-  if (size < kEndLength) Fail(DirectoryError::NoEndRecord, "the file is too short for a ZIP archive");
+  if (size < kEndLength) Fail(DirectoryError::NoEndRecord, std::string(ZipTexts::TooShort));
   uint64_t window = std::min<uint64_t>(size, kEndLength + kMaxCommentLength);
   std::vector<uint8_t> tail = ReadBytes(source, size - window, window);
   for (size_t i = tail.size() - kEndLength + 1; i-- > 0;) {
@@ -118,7 +119,7 @@ EndRecord FindEnd(const ByteSource& source, Directory& dir) {
     ReadZip64End(source, end.position, end);
     return end;
   }
-  Fail(DirectoryError::NoEndRecord, "no end-of-central-directory record: not a ZIP archive");
+  Fail(DirectoryError::NoEndRecord, std::string(ZipTexts::NoEndRecord));
 }
 
 // The ZIP64 field (4.5.3) holds only the values whose 32-bit fields are all ones, in this order.
@@ -159,7 +160,7 @@ void ReadExtra(ByteCursor extra, DirectoryEntry& e, size_t index) {
   // A size of exactly 4 GiB - 1 without a ZIP64 field is plausible, an
   // offset or compressed size of all ones is not (as Go's reader decides).
   if (need_csize || need_offset)
-    Fail(DirectoryError::Damaged, "entry " + std::to_string(index + 1) + " lacks its ZIP64 sizes");
+    Fail(DirectoryError::Damaged, ZipTexts::LacksZip64Sizes(index + 1));
 }
 
 void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64_t prefix, Directory& dir) {
@@ -185,10 +186,10 @@ void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64
     e.raw_name = c.bytes(name_length);
     ByteCursor extra = c.sub(extra_length);
     c.skip(comment_length);
-    if (c.failed()) Fail(DirectoryError::Damaged, "entry " + std::to_string(index + 1) + " of the central directory is cut short");
+    if (c.failed()) Fail(DirectoryError::Damaged, ZipTexts::RecordCutShort(index + 1));
     ReadExtra(extra, e, index);
     if (e.local_header_offset > UINT64_MAX - prefix)
-      Fail(DirectoryError::Damaged, "entry " + std::to_string(index + 1) + " has an impossible offset");
+      Fail(DirectoryError::Damaged, ZipTexts::ImpossibleOffset(index + 1));
     e.local_header_offset += prefix;
     e.name = (e.flags & kFlagUtf8) ? SanitizeUtf8(e.raw_name) : Cp437ToUtf8(e.raw_name);
     e.is_directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
@@ -197,8 +198,7 @@ void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64
   // Without ZIP64 the count holds only its low 16 bits for large archives.
   uint64_t found = dir.entries.size();
   if (end.zip64 ? found != end.entry_count : (found & 0xffff) != end.entry_count)
-    Fail(DirectoryError::Damaged, "the central directory holds " + std::to_string(found) + " entries, its end record says " +
-                                      std::to_string(end.entry_count));
+    Fail(DirectoryError::Damaged, ZipTexts::CountDisagrees(found, end.entry_count));
 }
 
 void Read(const ByteSource& source, Directory& dir) {
@@ -206,7 +206,7 @@ void Read(const ByteSource& source, Directory& dir) {
   // The directory ends where the end records start; any difference to the
   // stored offset is data in front of the archive (4.3.6).
   if (end.directory_size > end.position || end.directory_offset > end.position - end.directory_size)
-    Fail(DirectoryError::Damaged, "the central directory lies outside the file");
+    Fail(DirectoryError::Damaged, std::string(ZipTexts::DirectoryOutside));
   uint64_t start = end.position - end.directory_size;
   dir.prefix_bytes = start - end.directory_offset;
   dir.directory_offset = start;
@@ -248,7 +248,7 @@ Directory ReadDirectory(const ByteSource& source) {
     dir.error_detail = failure.detail;
   } catch (const std::bad_alloc&) {
     dir.error = DirectoryError::OutOfMemory;
-    dir.error_detail = "out of memory while reading the central directory";
+    dir.error_detail = ZipTexts::OutOfMemory;
   }
   return dir;
 }
@@ -258,7 +258,7 @@ Directory ReadDirectory(const std::string& path) {
   if (!file) {
     Directory dir;
     dir.error = DirectoryError::CannotOpen;
-    dir.error_detail = "the archive cannot be opened";
+    dir.error_detail = ZipTexts::CannotOpen;
     return dir;
   }
   return ReadDirectory(*file);
