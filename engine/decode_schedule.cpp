@@ -23,7 +23,7 @@ std::unique_ptr<DecodeJob> DecodeSchedule::Plan(uint32_t index) {
   job->data = plan.data;
   job->modified = plan.modified;
   if (!plan.folder.empty()) {
-    job->output = TempOutput::Create(plan.folder);
+    job->output = TempOutput::Create(plan.folder, plan.replaces);
     if (!job->output) return nullptr;  // the calling thread meets the cause and reports it
   }
   if (!workers_->Submit(*job)) return nullptr;

@@ -17,8 +17,9 @@ constexpr int64_t kLeftoverSeconds = 60;
 
 }  // namespace
 
-std::unique_ptr<TempOutput> TempOutput::Create(const std::string& folder) {
+std::unique_ptr<TempOutput> TempOutput::Create(const std::string& folder, bool durable) {
   std::unique_ptr<TempOutput> output(new TempOutput);
+  output->durable_ = durable;
   for (int i = 0; i < kTempNameTries; ++i) {
     std::string path = JoinPath(folder, common::TempFileName(UNZ_TEMP_PREFIX, common::NextTempNumber(), UNZ_TEMP_SUFFIX));
     bool exists = false;
@@ -39,7 +40,7 @@ TempOutput::~TempOutput() {
 
 bool TempOutput::Finish() {
   if (!sink_.file) return false;
-  bool flushed = sink_.file->Flush();
+  bool flushed = !durable_ || sink_.file->Flush();
   bool closed = sink_.file->Close();
   sink_.file.reset();
   return flushed && closed;

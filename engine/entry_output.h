@@ -17,15 +17,19 @@ namespace zipfmt {
 class TempOutput {
  public:
   // A new temporary file in folder, or null when none can be made. A name
-  // is tried again only when another file has it.
-  static std::unique_ptr<TempOutput> Create(const std::string& folder);
+  // is tried again only when another file has it. A durable one reaches the
+  // disk before its rename: it is to replace a file that is there, which a
+  // power loss between the rename and the write-back would otherwise leave
+  // empty. A new file risks nothing that was there, and a flush per file
+  // would cost more than its writing (about 1.3 ms each on ext4).
+  static std::unique_ptr<TempOutput> Create(const std::string& folder, bool durable);
   ~TempOutput();  // closes the file, and deletes it unless it was renamed into place
   TempOutput(const TempOutput&) = delete;
   TempOutput& operator=(const TempOutput&) = delete;
 
   EntrySink& sink() { return sink_; }
-  // Flushes and closes; false when the file may not hold all that was
-  // written.
+  // Closes, after a flush when durable; false when the file may not hold
+  // all that was written.
   bool Finish();
   // Renames the finished file over target and gives it the modification
   // time (none for 0).
@@ -41,6 +45,7 @@ class TempOutput {
 
   FileSink sink_;
   std::string path_;  // cleared once renamed into place
+  bool durable_ = false;
 };
 
 // Decodes into nothing: a test of the archive writes no file.

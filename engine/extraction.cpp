@@ -167,6 +167,7 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   job.entry = &entry;
   if (!test_) {
     job.folder = FolderOf(path.target);
+    job.replaces = KindOf(path.target) != PathKind::Missing;
     sweep_.Sweep(job.folder);  // before this request's own temporary files are there
     job.modified = ModifiedUtc(entry);
   }
@@ -271,7 +272,7 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   }
   std::string folder = FolderOf(target);
   sweep_.Sweep(folder);
-  std::unique_ptr<TempOutput> out = TempOutput::Create(folder);
+  std::unique_ptr<TempOutput> out = TempOutput::Create(folder, KindOf(target) != PathKind::Missing);
   if (!out) {
     reports_.WriteFailed(entry, EngineTexts::CannotCreateFile(folder));
     return false;
