@@ -18,7 +18,6 @@
 #include "install/entry_writer.h"
 #include "install/profile.h"
 #include "install/target_check.h"
-#include "install/target_check_texts.h"
 #include "tests/install/config_test_support.h"
 #include "tests/support/recording_window_side.h"
 
@@ -28,7 +27,6 @@ using config_test::ReadBytes;
 using config_test::ScratchFolder;
 using config_test::WriteBytes;
 namespace fs = std::filesystem;
-namespace texts = target_check_texts;
 namespace profile = InstallerProfile;
 
 // How the case keeps the installer from the file while it runs.
@@ -79,8 +77,10 @@ std::string Utf16Le(const std::string& narrow) {
 }
 
 const std::vector<StressCase>& Cases() {
-  const std::string unreadable(texts::UnreadableConfigFile.message);
-  const std::string unreadable_status(texts::UnreadableConfigFile.status);
+  const std::string unreadable =
+      "Error: Cant read Aircraft.cfg file, it is in use by another program or access is denied !!!\n"
+      "Close the program that holds it and start the installer again.";
+  const std::string unreadable_status = "Error-Cant read Aircraft.cfg file!";
   const std::string refused = "Unable to write to .\\Aircraft.cfg";
   static const std::vector<StressCase> cases{
       {"locked by another handle", [] { return kReference; }, Hold::LockedByOtherHandle, unreadable,
@@ -90,7 +90,9 @@ const std::vector<StressCase>& Cases() {
       {"10 MB with 2000 sections", LargeFile, Hold::None, "", "", 2001},
       {"binary junk", BinaryJunk, Hold::None, "", "", 1},
       {"NUL bytes", [] { return kReference + std::string("[fltsim.1]\r\nsim=Or\0vex\r\n", 24); }, Hold::None,
-       std::string(texts::NulBytesInConfigFile.message), std::string(texts::NulBytesInConfigFile.status), 0, ""},
+       "Error: Aircraft.cfg holds NUL bytes, it may be damaged !!!\n"
+       "The installer leaves it as it is. Repair it or put back a copy, then start the installer again.",
+       "Error-Aircraft.cfg holds NUL bytes!", 0, ""},
       {"no line break at the end", [] { return "[fltsim.0]\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\nsim=Orvex"; },
        Hold::None, "", "", 2},
       {"very long lines",
@@ -100,8 +102,10 @@ const std::vector<StressCase>& Cases() {
       {"UTF-16LE with its byte-order mark", [] { return Utf16Le(kReference + Crlf({"[fltsim.1]", "sim=Orvex"})); },
        Hold::None, "", "", 2},
       {"UTF-8 with its byte-order mark", [] { return "\xEF\xBB\xBF" + Crlf({"[fltsim.1]", "sim=Orvex", ""}) + kReference; },
-       Hold::None, std::string(texts::Utf8MarkedConfigFile.message), std::string(texts::Utf8MarkedConfigFile.status),
-       0, ""},
+       Hold::None,
+       "Error: Aircraft.cfg starts with a UTF-8 byte-order mark, which Windows cannot read !!!\n"
+       "Save it as ANSI text (without the mark) and start the installer again.",
+       "Error-Aircraft.cfg is saved as UTF-8 !", 0, ""},
   };
   return cases;
 }
