@@ -41,8 +41,8 @@ extern "C" {
 
 /* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
  * eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in the target's
- * folder, flushed, and renamed over the target only when its size and CRC
- * hold. A file of that exact pattern a minute old is the leftover of a run
+ * folder, flushed to the disk when it replaces a file already there, and
+ * renamed over the target only when its size and CRC hold. A file of that exact pattern a minute old is the leftover of a run
  * that was killed: the engine deletes those in each folder it writes into
  * before writing there. A younger one may be another request's, and stays. */
 #define UNZ_TEMP_PREFIX "~unz"
