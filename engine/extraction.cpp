@@ -24,7 +24,8 @@ namespace {
 constexpr uint32_t kPasswordAttempts = 3;
 
 // What an existing file at the target means for the entry.
-enum class Existing { Write, Ask, KeepNewer, NotAFile, NothingToFreshen };
+// WriteNew: nothing is there; Replace: a file is there, and goes.
+enum class Existing { WriteNew, Replace, Ask, KeepNewer, NotAFile, NothingToFreshen };
 
 class Extraction {
  public:
@@ -122,16 +123,16 @@ std::string Extraction::Target(const PlannedEntry& planned) {
 
 Existing Extraction::Decide(const DirectoryEntry& entry, const std::string& target) const {
   PathKind kind = KindOf(target);
-  if (kind == PathKind::Missing) return (request_.options & UNZ_OPT_FRESHEN) ? Existing::NothingToFreshen : Existing::Write;
+  if (kind == PathKind::Missing) return (request_.options & UNZ_OPT_FRESHEN) ? Existing::NothingToFreshen : Existing::WriteNew;
   if (kind != PathKind::File) return Existing::NotAFile;
   if (request_.options & (UNZ_OPT_FRESHEN | UNZ_OPT_UPDATE))
-    return ModifiedTime(target) < ModifiedUtc(entry) ? Existing::Write : Existing::KeepNewer;
-  return (request_.options & UNZ_OPT_OVERWRITE) ? Existing::Write : Existing::Ask;
+    return ModifiedTime(target) < ModifiedUtc(entry) ? Existing::Replace : Existing::KeepNewer;
+  return (request_.options & UNZ_OPT_OVERWRITE) ? Existing::Replace : Existing::Ask;
 }
 
 bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target) {
   switch (Decide(entry, target)) {
-    case Existing::Write: return true;
+    case Existing::WriteNew: case Existing::Replace: return true;
     case Existing::NothingToFreshen: return false;
     case Existing::NotAFile:
       reports_.Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotAFile));
@@ -159,15 +160,16 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;
   ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Look);
   if (path.problem != ResolvedPath::Problem::None) return false;
+  Existing existing = Existing::WriteNew;
   if (!test_) {
-    Existing existing = Decide(entry, path.target);
-    if (existing != Existing::Write && existing != Existing::Ask) return false;
+    existing = Decide(entry, path.target);
+    if (existing != Existing::WriteNew && existing != Existing::Replace && existing != Existing::Ask) return false;
   }
   if (!plan_->Locate(archive_, entry, job.data).empty()) return false;
   job.entry = &entry;
   if (!test_) {
     job.folder = FolderOf(path.target);
-    job.replaces = KindOf(path.target) != PathKind::Missing;
+    job.replaces = existing != Existing::WriteNew;
     sweep_.Sweep(job.folder);  // before this request's own temporary files are there
     job.modified = ModifiedUtc(entry);
   }
