@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/block_writer.h"
+#include "engine/crc32.h"
 #include "engine/decode_workers.h"
 #include "engine/engine_texts.h"
 #include "zip/byte_cursor.h"
@@ -80,7 +81,7 @@ class VerifyingOutput {
 
   EntryResult Put(const uint8_t* data, size_t n) {
     if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, EngineTexts::MoreThanDeclared);
-    crc_ = crc32_z(crc_, data, n);
+    crc_ = Crc32(crc_, data, n);
     if (!sink_.Write(data, n)) return Fault(EntryFault::Write, EngineTexts::NotWritten);
     written_ += n;
     // The whole size is reported by the caller once the checks have held.
@@ -99,7 +100,7 @@ class VerifyingOutput {
   EntryResult Finish() const {
     if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, EngineTexts::LessThanDeclared);
     EntryResult result;
-    result.crc_found = static_cast<uint32_t>(crc_);
+    result.crc_found = crc_;
     if (result.crc_found != entry_.crc32) {
       result.fault = EntryFault::Checksum;
       result.detail = EngineTexts::CrcMismatch;
@@ -121,7 +122,7 @@ class VerifyingOutput {
   uint64_t written_ = 0;
   uint64_t reported_ = 0;
   bool report_ = true;
-  uLong crc_ = crc32_z(0, nullptr, 0);
+  uint32_t crc_ = 0;
 };
 
 EntryResult CopyStored(CompressedInput& in, VerifyingOutput& out) {

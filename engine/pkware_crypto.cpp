@@ -1,17 +1,8 @@
 #include "engine/pkware_crypto.h"
 
-#include <zlib.h>
+#include "engine/crc32.h"
 
 namespace zipfmt {
-namespace {
-
-// One step of the CRC-32 register without zlib's pre- and post-inversion.
-uint32_t CrcStep(uint32_t crc, uint8_t b) {
-  static const z_crc_t* const table = get_crc_table();
-  return static_cast<uint32_t>(table[(crc ^ b) & 0xff]) ^ (crc >> 8);
-}
-
-}  // namespace
 
 TraditionalDecryptor::TraditionalDecryptor(const std::string& password)
     : keys_{0x12345678u, 0x23456789u, 0x34567890u} {
@@ -19,9 +10,9 @@ TraditionalDecryptor::TraditionalDecryptor(const std::string& password)
 }
 
 void TraditionalDecryptor::Update(uint8_t plain) {
-  keys_[0] = CrcStep(keys_[0], plain);
+  keys_[0] = crc_internal::RegisterStep(keys_[0], plain);
   keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813u + 1;
-  keys_[2] = CrcStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
+  keys_[2] = crc_internal::RegisterStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
 }
 
 void TraditionalDecryptor::Decrypt(uint8_t* data, size_t n) {
