@@ -18,6 +18,9 @@ namespace zipfmt {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// A stored entry's bytes go from the read straight on to the CRC and the
+// write: larger reads make fewer calls, and still stay in the core's cache.
+constexpr size_t kStoredChunk = 512 * 1024;
 constexpr uint64_t kProgressStep = 1024 * 1024;
 // From this size on, an entry's CRC and write run beside its inflate when a
 // second core is there (block_writer.h); its blocks are large, so that the
@@ -46,13 +49,14 @@ class InflateStream {
 // more than the declared compressed size.
 class CompressedInput {
  public:
-  CompressedInput(const ByteSource& source, uint64_t offset, uint64_t length, TraditionalDecryptor* decryptor)
-      : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor),
-        buffer_(new uint8_t[static_cast<size_t>(length < kChunk ? (length ? length : 1) : kChunk)]) {}
+  CompressedInput(const ByteSource& source, uint64_t offset, uint64_t length, TraditionalDecryptor* decryptor,
+                  size_t chunk = kChunk)
+      : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor), chunk_(chunk),
+        buffer_(new uint8_t[static_cast<size_t>(length < chunk ? (length ? length : 1) : chunk)]) {}
   uint64_t remaining() const { return remaining_; }
   // The next chunk, or 0 bytes at the end; false when the file cannot be read.
   bool Next(const uint8_t*& data, size_t& n) {
-    n = static_cast<size_t>(remaining_ < kChunk ? remaining_ : kChunk);
+    n = static_cast<size_t>(remaining_ < chunk_ ? remaining_ : chunk_);
     data = buffer_.get();
     if (n == 0) return true;
     if (!source_.ReadAt(offset_, buffer_.get(), n)) return false;
@@ -67,6 +71,7 @@ class CompressedInput {
   uint64_t offset_;
   uint64_t remaining_;
   TraditionalDecryptor* decryptor_;
+  size_t chunk_;
   // Sized to the entry and not zero-filled: with many small entries, filling
   // a whole chunk for each cost more than decoding it.
   std::unique_ptr<uint8_t[]> buffer_;
@@ -308,7 +313,8 @@ EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, c
                         const std::function<void(uint64_t)>& progress) {
   try {
     uint64_t skip = decryptor ? kEncryptionHeaderLength : 0;
-    CompressedInput in(source, data.offset + skip, data.length - skip, decryptor);
+    CompressedInput in(source, data.offset + skip, data.length - skip, decryptor,
+                       entry.method == kMethodStored ? kStoredChunk : kChunk);
     VerifyingOutput out(entry, sink, progress);
     EntryResult result;
     if (entry.method == kMethodStored) {

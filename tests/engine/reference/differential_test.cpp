@@ -85,11 +85,11 @@ class Writers : public testing::TestWithParam<const char*> {};
 TEST_P(Writers, ExtractsWhatPythonReads) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
   std::vector<std::string> names = Listing(GetParam());
-  // Four data kinds: 21 sizes of zeros and of text, 18 of a pixel and of noise.
-  ASSERT_EQ(names.size(), 78u) << "the listing of " << GetParam() << " is incomplete";
+  // Four data kinds: 24 sizes of zeros and of text, 21 of a pixel and of noise.
+  ASSERT_EQ(names.size(), 90u) << "the listing of " << GetParam() << " is incomplete";
   Outcome run = Extract(GetParam());
   EXPECT_EQ(run.events.seen, std::vector<std::string>{});
-  EXPECT_EQ(run.count, 78);
+  EXPECT_EQ(run.count, 90);
   ExpectFiles(run.out, names);
   if (!HasFailure()) fs::remove_all(run.out.parent_path());
 }

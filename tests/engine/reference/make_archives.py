@@ -34,12 +34,12 @@ import zlib
 
 KIB = 1024
 MIB = 1024 * KIB
-# Both sides of the deflate window, of 64 KiB (the engine's chunk), of 1 MiB
-# (its progress step) and of 4 MiB; 65,537 to 66,050 is where an inflate
+# Both sides of the deflate window, of 64 KiB (the engine's chunk), of
+# 512 KiB (its read of stored data), of 1 MiB (its progress step) and of 4 MiB; 65,537 to 66,050 is where an inflate
 # loop that stops when its input runs out loses the tail of a stream.
 SMALL = [0, 1, 100, 32 * KIB - 1, 32 * KIB, 32 * KIB + 1, 64 * KIB - 1, 64 * KIB, 64 * KIB + 1,
          64 * KIB + 3, 64 * KIB + 4, 64 * KIB + 64, 66050, 128 * KIB, 128 * KIB + 1,
-         MIB - 1, MIB, MIB + 1]
+         512 * KIB - 1, 512 * KIB, 512 * KIB + 1, MIB - 1, MIB, MIB + 1]
 LARGE = [4 * MIB - 1, 4 * MIB, 4 * MIB + 1]
 KINDS = {"zeros": SMALL + LARGE, "text": SMALL + LARGE, "pixel": SMALL, "noise": SMALL}
 
