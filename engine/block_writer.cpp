@@ -20,14 +20,14 @@ bool BlockWriter::Start(size_t block_size) {
 }
 
 uint8_t* BlockWriter::Free() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   changed_.wait(lock, [this] { return full_ < kBlocks || failed_; });
   return failed_ ? nullptr : blocks_[fill_].get();
 }
 
 void BlockWriter::Hand(size_t n) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     sizes_[fill_] = n;
     fill_ = (fill_ + 1) % kBlocks;
     ++full_;
@@ -36,7 +36,7 @@ void BlockWriter::Hand(size_t n) {
 }
 
 uint64_t BlockWriter::done() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<Mutex> lock(mutex_);
   return done_;
 }
 
@@ -47,7 +47,7 @@ bool BlockWriter::Finish() {
 
 void BlockWriter::Stop() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     ending_ = true;
   }
   changed_.notify_all();
@@ -55,7 +55,7 @@ void BlockWriter::Stop() {
 }
 
 void BlockWriter::Write() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return full_ > 0 || ending_; });
     if (full_ == 0) return;

@@ -4,13 +4,13 @@
 // the inflate need not wait for it.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
+
+#include "engine/thread_sync.h"
 
 namespace zipfmt {
 
@@ -51,8 +51,8 @@ class BlockWriter {
   uint64_t done_ = 0;
   bool ending_ = false;
   bool failed_ = false;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  Mutex mutex_;
+  CondVar changed_;
   std::thread writer_;
 };
 

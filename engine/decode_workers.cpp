@@ -19,7 +19,7 @@ constexpr uint64_t kLargeJob = 256 * 1024;
 
 class JobSink final : public EntrySink {
  public:
-  JobSink(DecodeJob& job, std::mutex& mutex) : job_(job), mutex_(mutex) {}
+  JobSink(DecodeJob& job, Mutex& mutex) : job_(job), mutex_(mutex) {}
   bool Write(const uint8_t* data, size_t n) override {
     if (Cancelled()) return false;
     return !job_.output || job_.output->sink().Write(data, n);
@@ -27,11 +27,11 @@ class JobSink final : public EntrySink {
 
  private:
   bool Cancelled() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return job_.cancelled;
   }
   DecodeJob& job_;
-  std::mutex& mutex_;
+  Mutex& mutex_;
 };
 
 // A job taken off the queue before it ran ends as a refused write.
@@ -55,7 +55,7 @@ DecodeWorkers::DecodeWorkers(const ByteSource& archive, unsigned max_threads)
 
 DecodeWorkers::~DecodeWorkers() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     ending_ = true;
     for (DecodeJob* job : queue_) Drop(*job);
     queue_.clear();
@@ -66,7 +66,7 @@ DecodeWorkers::~DecodeWorkers() {
 }
 
 bool DecodeWorkers::Submit(DecodeJob& job) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   if (idle_ <= queue_.size() && threads_.size() < max_threads_) {
     try {
       threads_.emplace_back([this] { Work(); });
@@ -91,7 +91,7 @@ void DecodeWorkers::WakeForQueue() {
 }
 
 void DecodeWorkers::Work() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   for (;;) {
     while (!ending_ && queue_.empty()) {
       ++sleeping_;
@@ -116,14 +116,14 @@ void DecodeWorkers::Work() {
 void DecodeWorkers::Run(DecodeJob& job) {
   JobSink sink(job, mutex_);
   auto progress = [&](uint64_t done) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     job.progress.push_back(done);
     if (awaited_ == &job) progressed_.notify_one();
   };
   EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress);
   // Flushed here, beside the other workers, rather than on the calling thread.
   bool finished = result.fault == EntryFault::None && (!job.output || job.output->Finish());
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<Mutex> lock(mutex_);
   job.result = std::move(result);
   job.finished = finished;
 }
@@ -140,13 +140,13 @@ void DecodeWorkers::RunGuarded(DecodeJob& job) {
     failed.fault = EntryFault::Write;
     failed.detail = "the decoding thread failed";
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<Mutex> lock(mutex_);
   job.result = failed;
   job.finished = false;
 }
 
 void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   size_t shown = 0;
   for (;;) {
     AwaitLocked(lock, job, [&] { return job.done || shown < job.progress.size(); });
@@ -161,7 +161,7 @@ void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& pr
 }
 
 template <typename Ready>
-void DecodeWorkers::AwaitLocked(std::unique_lock<std::mutex>& lock, const DecodeJob& job, Ready ready) {
+void DecodeWorkers::AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& job, Ready ready) {
   if (ready()) return;
   WakeForQueue();  // this thread is about to sleep: the cores are free
   awaited_ = &job;
@@ -170,7 +170,7 @@ void DecodeWorkers::AwaitLocked(std::unique_lock<std::mutex>& lock, const Decode
 }
 
 void DecodeWorkers::Cancel(DecodeJob& job) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   job.cancelled = true;
   auto queued = std::find(queue_.begin(), queue_.end(), &job);
   if (queued != queue_.end()) {

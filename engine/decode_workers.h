@@ -5,18 +5,17 @@
 // only decodes, checks and writes its temporary file, in bounded memory.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/entry_reader.h"
 #include "engine/entry_output.h"
+#include "engine/thread_sync.h"
 #include "zip/byte_source.h"
 #include "zip/zip_directory.h"
 
@@ -65,16 +64,16 @@ class DecodeWorkers {
 
   const ByteSource& archive_;
   unsigned max_threads_;
-  std::mutex mutex_;
+  Mutex mutex_;
   // Waking a sleeping thread costs a system call and a task switch each, as
   // much as decoding a small entry: the workers are woken a few jobs at a
   // time, and the calling thread only when it waits for the job that moved.
   void WakeForQueue();
   // Waits on progressed_ until ready(), held under lock.
   template <typename Ready>
-  void AwaitLocked(std::unique_lock<std::mutex>& lock, const DecodeJob& job, Ready ready);
-  std::condition_variable queued_;    // jobs arrived, or the workers are to end
-  std::condition_variable progressed_;  // the job the calling thread waits for reported progress or ended
+  void AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& job, Ready ready);
+  CondVar queued_;    // jobs arrived, or the workers are to end
+  CondVar progressed_;  // the job the calling thread waits for reported progress or ended
   std::deque<DecodeJob*> queue_;
   std::vector<DecodeJob*> running_;
   unsigned idle_ = 0;
