@@ -1,6 +1,7 @@
 // The engine's CRC-32 beside zlib's crc32_z, in GB/s on buffers of a few
-// sizes: the tables, the carry-less folding (where the CPU has it) and the
-// pick the engine makes. The best of seven passes of 256 MiB each.
+// sizes: the tables, the carry-less folding in 128-bit and in 256-bit
+// registers (where the CPU has them) and the pick the engine makes. The best
+// of seven passes of 256 MiB each.
 //
 //   crc_speed
 #include <zlib.h>
@@ -36,12 +37,16 @@ int main() {
   uint32_t x = 1;
   for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
   auto zlib = [](uint32_t c, const uint8_t* p, size_t n) { return static_cast<uint32_t>(crc32_z(c, p, n)); };
-  std::printf("%-10s %10s %10s %10s %10s\n", "bytes", "zlib", "tables", "folding", "engine");
+  std::printf("%-10s %10s %10s %10s %10s %10s\n", "bytes", "zlib", "tables", "folding", "wide", "engine");
   for (size_t size : {size_t{1} << 20, size_t{64} << 10, size_t{4096}, size_t{256}}) {
     std::printf("%-10zu %10.2f %10.2f", size, GigabytesPerSecond(zlib, data, size),
                 GigabytesPerSecond(zipfmt::crc_internal::Crc32Tables, data, size));
     if (zipfmt::crc_internal::CanFold())
       std::printf(" %10.2f", GigabytesPerSecond(zipfmt::crc_internal::Crc32Folding, data, size));
+    else
+      std::printf(" %10s", "-");
+    if (zipfmt::crc_internal::CanFoldWide())
+      std::printf(" %10.2f", GigabytesPerSecond(zipfmt::crc_internal::Crc32WideFolding, data, size));
     else
       std::printf(" %10s", "-");
     std::printf(" %10.2f\n", GigabytesPerSecond(zipfmt::Crc32, data, size));

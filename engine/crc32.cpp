@@ -106,6 +106,17 @@ ORX_FOLD_TARGET inline __m128i Constants(uint64_t high, uint64_t low) {
   return _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
 }
 
+// Folds the whole 16-byte pieces left into one; the last 128 bits are then a
+// message of their own for a register at zero, which one pass of the tables
+// reduces, and the last bytes go through the tables too.
+ORX_FOLD_TARGET inline uint32_t FinishFolding(__m128i one, const uint8_t* p, size_t n) {
+  const __m128i next = Constants(kNextHigh, kNextLow);
+  for (; n >= 16; p += 16, n -= 16) one = _mm_xor_si128(Fold(one, next), Load128(p));
+  alignas(16) uint8_t rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), one);
+  return TableRegister(TableRegister(0, rest, sizeof rest), p, n);
+}
+
 ORX_FOLD_TARGET ORX_ALIGN_STACK uint32_t FoldRegister(uint32_t reg, const uint8_t* p, size_t n) {
   if (n < kFoldFrom) return TableRegister(reg, p, n);
   __m128i x[kLanes];
@@ -120,17 +131,56 @@ ORX_FOLD_TARGET ORX_ALIGN_STACK uint32_t FoldRegister(uint32_t reg, const uint8_
   const __m128i next = Constants(kNextHigh, kNextLow);
   __m128i one = x[0];
   for (size_t i = 1; i < kLanes; ++i) one = _mm_xor_si128(Fold(one, next), x[i]);
-  for (; n >= 16; p += 16, n -= 16) one = _mm_xor_si128(Fold(one, next), Load128(p));
-  // The last 128 bits left are a message of their own for a register at
-  // zero; one pass of the tables reduces them.
-  alignas(16) uint8_t rest[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(rest), one);
-  return TableRegister(TableRegister(0, rest, sizeof rest), p, n);
+  return FinishFolding(one, p, n);
+}
+
+// The same with 256-bit registers (VPCLMULQDQ): two 128-bit lanes a
+// register, four registers, so one step folds 128 bytes over 1024 bits.
+// Below a few steps, the shorter chain of the 128-bit way is as fast.
+constexpr size_t kWideStep = 128;
+constexpr size_t kWideFrom = 4 * kWideStep;
+constexpr uint64_t kWideHigh = Reflect64(XPowerModP(kWideStep * 8 + 63));
+constexpr uint64_t kWideLow = Reflect64(XPowerModP(kWideStep * 8 - 1));
+
+#define ORX_WIDE_TARGET __attribute__((target("avx2,pclmul,vpclmulqdq")))
+
+ORX_WIDE_TARGET inline __m256i Load256(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+ORX_WIDE_TARGET ORX_ALIGN_STACK uint32_t WideFoldRegister(uint32_t reg, const uint8_t* p, size_t n) {
+  if (n < kWideFrom) return FoldRegister(reg, p, n);
+  __m256i y[4];
+  for (size_t i = 0; i < 4; ++i) y[i] = Load256(p + 32 * i);
+  y[0] = _mm256_xor_si256(y[0], _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(reg)));
+  p += kWideStep;
+  n -= kWideStep;
+  const __m256i stride = _mm256_set_epi64x(static_cast<long long>(kWideLow), static_cast<long long>(kWideHigh),
+                                           static_cast<long long>(kWideLow), static_cast<long long>(kWideHigh));
+  for (; n >= kWideStep; p += kWideStep, n -= kWideStep)
+    for (size_t i = 0; i < 4; ++i)
+      y[i] = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(y[i], stride, 0x00),
+                                               _mm256_clmulepi64_epi128(y[i], stride, 0x11)),
+                              Load256(p + 32 * i));
+  // The eight 128-bit lanes, in the message's order, into one.
+  const __m128i next = Constants(kNextHigh, kNextLow);
+  __m128i one = _mm256_castsi256_si128(y[0]);
+  one = _mm_xor_si128(Fold(one, next), _mm256_extracti128_si256(y[0], 1));
+  for (size_t i = 1; i < 4; ++i) {
+    one = _mm_xor_si128(Fold(one, next), _mm256_castsi256_si128(y[i]));
+    one = _mm_xor_si128(Fold(one, next), _mm256_extracti128_si256(y[i], 1));
+  }
+  return FinishFolding(one, p, n);
 }
 
 bool DetectFolding() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul");
+}
+
+// avx2 as the CPU reports it includes the system's saving of the registers.
+bool DetectWideFolding() {
+  return DetectFolding() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
 }
 
 #endif
@@ -147,15 +197,25 @@ bool CanFold() {
   return can;
 }
 uint32_t Crc32Folding(uint32_t crc, const uint8_t* data, size_t n) { return ~FoldRegister(~crc, data, n); }
+bool CanFoldWide() {
+  static const bool can = DetectWideFolding();
+  return can;
+}
+uint32_t Crc32WideFolding(uint32_t crc, const uint8_t* data, size_t n) { return ~WideFoldRegister(~crc, data, n); }
 #else
 bool CanFold() { return false; }
 uint32_t Crc32Folding(uint32_t crc, const uint8_t* data, size_t n) { return Crc32Tables(crc, data, n); }
+bool CanFoldWide() { return false; }
+uint32_t Crc32WideFolding(uint32_t crc, const uint8_t* data, size_t n) { return Crc32Tables(crc, data, n); }
 #endif
 
 }  // namespace crc_internal
 
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t n) {
-  return crc_internal::CanFold() ? crc_internal::Crc32Folding(crc, data, n) : crc_internal::Crc32Tables(crc, data, n);
+  using namespace crc_internal;
+  if (CanFoldWide()) return Crc32WideFolding(crc, data, n);
+  if (CanFold()) return Crc32Folding(crc, data, n);
+  return Crc32Tables(crc, data, n);
 }
 
 }  // namespace zipfmt

@@ -22,11 +22,13 @@ extern const std::array<std::array<uint32_t, 256>, 16> kTables;
 // traditional encryption's keys step so).
 inline uint32_t RegisterStep(uint32_t reg, uint8_t b) { return kTables[0][(reg ^ b) & 0xff] ^ (reg >> 8); }
 
-// The two ways Crc32 may take, so that tests hold each against a reference
-// whatever the CPU picks. Folding exists only where CanFold() says so.
+// The ways Crc32 may take, so that tests hold each against a reference
+// whatever the CPU picks. A folding exists only where its Can... says so.
 uint32_t Crc32Tables(uint32_t crc, const uint8_t* data, size_t n);
 bool CanFold();
-uint32_t Crc32Folding(uint32_t crc, const uint8_t* data, size_t n);
+uint32_t Crc32Folding(uint32_t crc, const uint8_t* data, size_t n);  // 128-bit registers
+bool CanFoldWide();
+uint32_t Crc32WideFolding(uint32_t crc, const uint8_t* data, size_t n);  // 256-bit registers
 
 }  // namespace crc_internal
 }  // namespace zipfmt

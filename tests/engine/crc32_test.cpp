@@ -26,6 +26,7 @@ bool Always() { return true; }
 const Way kWays[] = {
     {"tables", zipfmt::crc_internal::Crc32Tables, Always},
     {"folding", zipfmt::crc_internal::Crc32Folding, zipfmt::crc_internal::CanFold},
+    {"wide_folding", zipfmt::crc_internal::Crc32WideFolding, zipfmt::crc_internal::CanFoldWide},
     {"picked", zipfmt::Crc32, Always},
 };
 
