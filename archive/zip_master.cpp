@@ -57,7 +57,7 @@ struct TZipMaster::Impl {
   std::string extr_base_dir;
   uint32_t options = 0;
   std::vector<std::string> fspecs;
-  std::vector<zipfmt::DirectoryEntry> entries;  // file entries only
+  std::vector<std::string> names;  // of the file entries only
   int extracted_count = 0;
   bool busy = false;
   bool cancel = false;
@@ -78,7 +78,7 @@ struct TZipMaster::Impl {
   void Report(const std::string& text) { host.ShowMessage(text); }
 
   void ReadDirectory() {
-    entries.clear();
+    names.clear();
     if (!platform::IsFile(zip_file_name)) return;  // a missing archive lists nothing, silently
     zipfmt::Directory dir;
     {
@@ -86,8 +86,8 @@ struct TZipMaster::Impl {
       OnExit cursor([this] { host.SetBusyCursor(false); });
       dir = zipfmt::ReadDirectory(platform::EnginePath(zip_file_name));
     }
-    for (auto& e : dir.entries)
-      if (!e.is_directory) entries.push_back(std::move(e));
+    for (const auto& e : dir.entries)
+      if (!e.is_directory) names.emplace_back(e.name);
 
     const std::string& name = zip_file_name;
     switch (dir.error) {
@@ -303,7 +303,7 @@ void TZipMaster::LoadExtractEngine() {
 }
 
 int TZipMaster::EntryCount() const {
-  return impl_->zip_file_name.empty() ? 0 : static_cast<int>(impl_->entries.size());
+  return impl_->zip_file_name.empty() ? 0 : static_cast<int>(impl_->names.size());
 }
 
 std::vector<std::string>& TZipMaster::FSpecArgs() { return impl_->fspecs; }
@@ -347,9 +347,7 @@ const std::string& TZipMaster::ExtrBaseDir() const { return impl_->extr_base_dir
 bool TZipMaster::HasExtrOption(ExtrOption option) const { return (impl_->options & OptionBit(option)) != 0; }
 
 std::vector<std::string> TZipMaster::EntryNames() const {
-  std::vector<std::string> names;
-  for (const auto& e : impl_->entries) names.push_back(e.name);
-  return names;
+  return impl_->names;
 }
 
 int TZipMaster::ErrCode() const { return impl_->err_code; }

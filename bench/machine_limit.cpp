@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
     if (d.is_directory) continue;
     zipfmt::EntryData where;
     std::string problem = zipfmt::LocateEntryData(source, dir, d, where);
-    if (!problem.empty()) Die(d.name + ": " + problem);
+    if (!problem.empty()) Die(std::string(d.name) + ": " + problem);
     Entry e;
-    e.name = d.name;
+    e.name = std::string(d.name);
     e.data = archive.data() + where.offset;
     e.compressed = static_cast<size_t>(where.length);
     e.out.resize(static_cast<size_t>(d.uncompressed_size));

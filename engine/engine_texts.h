@@ -9,9 +9,14 @@
 
 namespace EngineTexts {
 
-inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+inline std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
-inline std::string Skipped(const std::string& name, std::string_view reason) {
+inline std::string Skipped(std::string_view name, std::string_view reason) {
   return "Skipped " + Quoted(name) + ": " + std::string(reason);
 }
 inline std::string KeptNotOlder(const std::string& target) {
@@ -31,15 +36,15 @@ inline std::string DataInFront(uint64_t bytes) {
 inline std::string DataBehind(uint64_t bytes) { return std::to_string(bytes) + " bytes of other data behind the archive"; }
 inline std::string BaseFolderMissing(const std::string& folder) { return "The folder " + Quoted(folder) + " does not exist"; }
 inline constexpr std::string_view OutOfMemory = "Out of memory";
-inline std::string OutOfMemoryExtracting(const std::string& name) { return "Out of memory extracting " + Quoted(name); }
+inline std::string OutOfMemoryExtracting(std::string_view name) { return "Out of memory extracting " + Quoted(name); }
 inline std::string NotAFolder(const std::string& path) { return path + " is a file or a link, not a folder to write into"; }
 inline std::string CannotCreateFolder(const std::string& folder) { return "Cannot create the folder " + folder; }
 inline std::string CannotCreateFile(const std::string& folder) { return "Cannot create a file in " + folder; }
 inline std::string CannotWrite(const std::string& target) { return "Cannot write " + Quoted(target); }
-inline std::string CannotWriteEntry(const std::string& name) {
+inline std::string CannotWriteEntry(std::string_view name) {
   return "Cannot write " + Quoted(name) + " (disk full or access denied)";
 }
-inline std::string Damaged(const std::string& name, const std::string& reason) {
+inline std::string Damaged(std::string_view name, const std::string& reason) {
   return Quoted(name) + " is damaged: " + reason;
 }
 inline std::string EndedEarly(const std::string& what) { return "The extraction ended early: " + what; }

@@ -25,7 +25,7 @@ UnzCallbackInfo Reports::Event(int32_t event, const DirectoryEntry* entry) const
   info.event = event;
   info.entry_index = index_;
   info.entry_count = count_;
-  if (entry) info.entry_name = entry->name.c_str();
+  if (entry) info.entry_name = entry->name.data();  // the directory ends every name with a NUL
   return info;
 }
 

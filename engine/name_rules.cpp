@@ -15,8 +15,8 @@ bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 // Iterative '*' matching with one backtrack point: linear in practice and
 // never exponential, whatever the pattern.
-bool Match(const std::string& p, const std::string& s) {
-  size_t pi = 0, si = 0, star = std::string::npos, resume = 0;
+bool Match(std::string_view p, std::string_view s) {
+  size_t pi = 0, si = 0, star = std::string_view::npos, resume = 0;
   while (si < s.size()) {
     if (pi < p.size() && (p[pi] == '?' || Fold(p[pi]) == Fold(s[si]) || (IsSeparator(p[pi]) && IsSeparator(s[si])))) {
       // '?' stands for one character, also a multi-byte UTF-8 one.
@@ -30,7 +30,7 @@ bool Match(const std::string& p, const std::string& s) {
     } else if (pi < p.size() && p[pi] == '*') {
       star = pi++;
       resume = si;
-    } else if (star != std::string::npos) {
+    } else if (star != std::string_view::npos) {
       pi = star + 1;
       ++resume;
       while (resume < s.size() && IsContinuation(s[resume])) ++resume;
@@ -69,16 +69,16 @@ bool IsReservedDeviceName(const std::string& component) {
 
 }  // namespace
 
-bool MatchesSpec(const std::string& pattern, const std::string& name) {
+bool MatchesSpec(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   bool whole = false;
   for (char c : pattern) whole = whole || IsSeparator(c);
   if (whole) return Match(pattern, name);
   size_t cut = name.find_last_of("/\\");
-  return Match(pattern, cut == std::string::npos ? name : name.substr(cut + 1));
+  return Match(pattern, cut == std::string_view::npos ? name : name.substr(cut + 1));
 }
 
-std::vector<std::string> SplitEntryName(const std::string& name) {
+std::vector<std::string> SplitEntryName(std::string_view name) {
   std::vector<std::string> parts(1);
   for (char c : name) {
     if (IsSeparator(c))

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zipfmt {
 
@@ -31,6 +32,14 @@ class ByteCursor {
   std::string bytes(size_t n) {
     if (!ensure(n)) return {};
     std::string out(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    return out;
+  }
+
+  // The same bytes, not copied: valid as long as the range is.
+  std::string_view chars(size_t n) {
+    if (!ensure(n)) return {};
+    std::string_view out(reinterpret_cast<const char*>(data_ + pos_), n);
     pos_ += n;
     return out;
   }

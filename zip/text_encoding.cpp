@@ -45,7 +45,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 // Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms,
 // surrogates and code points beyond U+10FFFF are invalid).
-size_t SequenceLength(const std::string& s, size_t i) {
+size_t SequenceLength(std::string_view s, size_t i) {
   auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
   uint8_t b0 = byte(i);
   if (b0 < 0x80) return 1;
@@ -72,7 +72,7 @@ size_t SequenceLength(const std::string& s, size_t i) {
 
 }  // namespace
 
-std::string Cp437ToUtf8(const std::string& bytes) {
+std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (char c : bytes) {
@@ -82,7 +82,7 @@ std::string Cp437ToUtf8(const std::string& bytes) {
   return out;
 }
 
-std::string SanitizeUtf8(const std::string& bytes) {
+std::string SanitizeUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
@@ -98,12 +98,18 @@ std::string SanitizeUtf8(const std::string& bytes) {
   return out;
 }
 
-bool IsValidUtf8(const std::string& bytes) {
+bool IsValidUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     size_t n = SequenceLength(bytes, i);
     if (n == 0) return false;
     i += n;
   }
+  return true;
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<uint8_t>(c) >= 0x80) return false;
   return true;
 }
 

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zipfmt {
 
 // Bytes in IBM code page 437, the format's default, as UTF-8.
-std::string Cp437ToUtf8(const std::string& bytes);
+std::string Cp437ToUtf8(std::string_view bytes);
 // UTF-8 as stored, each byte of an invalid sequence replaced by U+FFFD, so
 // that what follows can always convert the result to a wide name.
-std::string SanitizeUtf8(const std::string& bytes);
-bool IsValidUtf8(const std::string& bytes);
+std::string SanitizeUtf8(std::string_view bytes);
+bool IsValidUtf8(std::string_view bytes);
+// ASCII reads the same in code page 437 and in UTF-8: nothing to convert.
+bool IsAscii(std::string_view bytes);
 
 }  // namespace zipfmt

@@ -3,6 +3,7 @@
 #include "zip/zip_directory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "zip/archive_file.h"
@@ -163,14 +164,87 @@ void ReadExtra(ByteCursor extra, DirectoryEntry& e, size_t index) {
     Fail(DirectoryError::Damaged, ZipTexts::LacksZip64Sizes(index + 1));
 }
 
-void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64_t prefix, Directory& dir) {
-  ByteCursor c(bytes.data(), bytes.size());
-  dir.entries.reserve(static_cast<size_t>(std::min<uint64_t>(end.entry_count, bytes.size() / kCentralHeaderLength)));
-  while (c.remaining() >= 4) {
+constexpr size_t kDefaultChunkBytes = 64 * 1024;
+
+// The central directory's bytes a chunk at a time: an archive of many
+// entries never has its whole directory in memory beside the entries read
+// from it, only the records not yet taken.
+class ChunkedRecords {
+ public:
+  ChunkedRecords(const ByteSource& source, uint64_t start, uint64_t size, size_t chunk)
+      : source_(source), start_(start), size_(size), chunk_(chunk == 0 ? 1 : chunk) {}
+
+  uint64_t remaining() const { return size_ - taken_; }
+
+  // The next n bytes of the directory, or null when it holds fewer.
+  const uint8_t* Peek(size_t n) {
+    if (n > remaining()) return nullptr;
+    if (end_ - pos_ < n) Refill(n);
+    return buffer_.data() + pos_;
+  }
+
+  void Take(size_t n) {
+    pos_ += n;
+    taken_ += n;
+  }
+
+ private:
+  // Keeps the bytes not yet taken and reads behind them; a record longer
+  // than a chunk widens the buffer to hold it whole.
+  void Refill(size_t n) {
+    const size_t kept = end_ - pos_;
+    if (kept != 0) std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    pos_ = 0;
+    end_ = kept;
+    const auto want = static_cast<size_t>(std::min<uint64_t>(std::max(n, chunk_), remaining()));
+    if (buffer_.size() < want) buffer_.resize(want);
+    const auto fill = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - kept, remaining() - kept));
+    if (!source_.ReadAt(start_ + taken_ + kept, buffer_.data() + kept, fill))
+      Fail(DirectoryError::CannotOpen, std::string(ZipTexts::CannotRead));
+    end_ = kept + fill;
+  }
+
+  const ByteSource& source_;
+  const uint64_t start_;
+  const uint64_t size_;
+  const size_t chunk_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0;      // the first byte not taken
+  size_t end_ = 0;      // behind the last byte read
+  uint64_t taken_ = 0;  // of the directory, from its start
+};
+
+// The name once in the pool when converting leaves it as stored (ASCII
+// above all), else the converted and the stored bytes.
+void KeepName(std::string_view raw, DirectoryEntry& e, NamePool& names) {
+  if (IsAscii(raw)) {
+    e.name = e.raw_name = names.Add(raw);
+    return;
+  }
+  std::string converted = (e.flags & kFlagUtf8) ? SanitizeUtf8(raw) : Cp437ToUtf8(raw);
+  e.name = names.Add(converted);
+  e.raw_name = converted == raw ? e.name : names.Add(raw);
+}
+
+void ReadEntries(ChunkedRecords& records, const EndRecord& end, uint64_t prefix, Directory& dir) {
+  dir.entries.reserve(static_cast<size_t>(std::min<uint64_t>(end.entry_count, end.directory_size / kCentralHeaderLength)));
+  while (records.remaining() >= 4) {
     size_t index = dir.entries.size();
-    if (c.uint32() != kCentralHeaderSignature) break;
+    const uint8_t* fixed = records.Peek(4);
+    if (ByteCursor(fixed, 4).uint32() != kCentralHeaderSignature) break;
+    fixed = records.Peek(kCentralHeaderLength);
+    if (!fixed) Fail(DirectoryError::Damaged, ZipTexts::RecordCutShort(index + 1));
+    ByteCursor lengths(fixed + 28, 6);
+    uint16_t name_length = lengths.uint16();
+    uint16_t extra_length = lengths.uint16();
+    uint16_t comment_length = lengths.uint16();
+    const size_t record_length = size_t{kCentralHeaderLength} + name_length + extra_length + comment_length;
+    const uint8_t* record = records.Peek(record_length);
+    if (!record) Fail(DirectoryError::Damaged, ZipTexts::RecordCutShort(index + 1));
+
+    ByteCursor c(record, record_length);
     DirectoryEntry e;
-    c.skip(2 + 2);  // versions made by and needed to extract
+    c.skip(4 + 2 + 2);  // signature, versions made by and needed to extract
     e.flags = c.uint16();
     e.method = c.uint16();
     e.dos_time = c.uint16();
@@ -178,22 +252,19 @@ void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64
     e.crc32 = c.uint32();
     e.compressed_size = c.uint32();
     e.uncompressed_size = c.uint32();
-    uint16_t name_length = c.uint16();
-    uint16_t extra_length = c.uint16();
-    uint16_t comment_length = c.uint16();
+    c.skip(2 + 2 + 2);  // the lengths, read above
     c.skip(2 + 2 + 4);  // disk number start, internal and external attributes
     e.local_header_offset = c.uint32();
-    e.raw_name = c.bytes(name_length);
+    std::string_view raw_name = c.chars(name_length);
     ByteCursor extra = c.sub(extra_length);
-    c.skip(comment_length);
-    if (c.failed()) Fail(DirectoryError::Damaged, ZipTexts::RecordCutShort(index + 1));
     ReadExtra(extra, e, index);
     if (e.local_header_offset > UINT64_MAX - prefix)
       Fail(DirectoryError::Damaged, ZipTexts::ImpossibleOffset(index + 1));
     e.local_header_offset += prefix;
-    e.name = (e.flags & kFlagUtf8) ? SanitizeUtf8(e.raw_name) : Cp437ToUtf8(e.raw_name);
+    KeepName(raw_name, e, dir.names);
     e.is_directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
-    dir.entries.push_back(std::move(e));
+    dir.entries.push_back(e);
+    records.Take(record_length);
   }
   // Without ZIP64 the count holds only its low 16 bits for large archives.
   uint64_t found = dir.entries.size();
@@ -201,17 +272,20 @@ void ReadEntries(const std::vector<uint8_t>& bytes, const EndRecord& end, uint64
     Fail(DirectoryError::Damaged, ZipTexts::CountDisagrees(found, end.entry_count));
 }
 
-void Read(const ByteSource& source, Directory& dir) {
+void Read(const ByteSource& source, size_t chunk, Directory& dir) {
   EndRecord end = FindEnd(source, dir);
   // The directory ends where the end records start; any difference to the
   // stored offset is data in front of the archive (4.3.6).
   if (end.directory_size > end.position || end.directory_offset > end.position - end.directory_size)
     Fail(DirectoryError::Damaged, std::string(ZipTexts::DirectoryOutside));
+  // A 32-bit process cannot hold the entries of a directory of gigabytes;
+  // say so rather than cut the size short.
+  if (end.directory_size > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(ZipTexts::DirectoryTooLarge));
   uint64_t start = end.position - end.directory_size;
   dir.prefix_bytes = start - end.directory_offset;
   dir.directory_offset = start;
-  std::vector<uint8_t> bytes = ReadBytes(source, start, end.directory_size);
-  ReadEntries(bytes, end, dir.prefix_bytes, dir);
+  ChunkedRecords records(source, start, end.directory_size, chunk);
+  ReadEntries(records, end, dir.prefix_bytes, dir);
 }
 
 }  // namespace
@@ -239,13 +313,18 @@ const char* MethodName(uint16_t method) {
   }
 }
 
-Directory ReadDirectory(const ByteSource& source) {
+Directory ReadDirectory(const ByteSource& source) { return ReadDirectory(source, kDefaultChunkBytes); }
+
+Directory ReadDirectory(const ByteSource& source, size_t chunk_bytes) {
   Directory dir;
   try {
-    Read(source, dir);
+    Read(source, chunk_bytes, dir);
   } catch (const ReadFailure& failure) {
     dir.error = failure.kind;
     dir.error_detail = failure.detail;
+    // An archive that cannot be read lists nothing, even when a chunk of
+    // its directory came in before the fault.
+    if (failure.kind == DirectoryError::CannotOpen) dir.entries.clear();
   } catch (const std::bad_alloc&) {
     dir.error = DirectoryError::OutOfMemory;
     dir.error_detail = ZipTexts::OutOfMemory;

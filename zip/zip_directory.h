@@ -3,29 +3,37 @@
 // loading the engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "zip/name_pool.h"
 
 namespace zipfmt {
 
 class ByteSource;
 
+// One record of the central directory, kept small: an archive may hold
+// a hundred thousand of them. The names lie in the Directory's pool and
+// live as long as it does; each is followed by a NUL.
 struct DirectoryEntry {
-  std::string name;           // as stored, converted to UTF-8 (code page 437 unless bit 11)
-  bool is_directory = false;  // the name ends in '/' (or '\')
-  uint16_t flags = 0;         // general-purpose bit flag
-  uint16_t method = 0;        // compression method
-  uint16_t dos_time = 0;
-  uint16_t dos_date = 0;
-  uint32_t crc32 = 0;
+  std::string_view name = "";        // as stored, converted to UTF-8 (code page 437 unless bit 11)
+  // The name's bytes as stored, to check the local header against: the
+  // same bytes as name unless the conversion changed them.
+  std::string_view raw_name = "";
   uint64_t compressed_size = 0;
   uint64_t uncompressed_size = 0;
   uint64_t local_header_offset = 0;  // already corrected for data in front of the archive
-  // Added for the engine; the component may ignore them.
-  std::string raw_name;             // the name's bytes as stored, to check the local header against
-  int64_t modified_utc = 0;         // from the extended timestamp field, seconds since 1970; 0 when absent
-  bool zip64 = false;               // the central directory holds a ZIP64 field for the entry
+  int64_t modified_utc = 0;          // from the extended timestamp field, seconds since 1970; 0 when absent
+  uint32_t crc32 = 0;
+  uint16_t flags = 0;                // general-purpose bit flag
+  uint16_t method = 0;               // compression method
+  uint16_t dos_time = 0;
+  uint16_t dos_date = 0;
+  bool is_directory = false;         // the name ends in '/' (or '\')
+  bool zip64 = false;                // the central directory holds a ZIP64 field for the entry
 };
 
 enum class DirectoryError {
@@ -36,6 +44,7 @@ enum class DirectoryError {
   OutOfMemory,
 };
 
+// Moves, but is not copied: its entries point into its own name pool.
 struct Directory {
   DirectoryError error = DirectoryError::None;
   std::string error_detail;      // a short English description of the fault
@@ -44,11 +53,15 @@ struct Directory {
   uint64_t prefix_bytes = 0;     // extra data in front of the archive (a self-extractor stub)
   uint64_t trailing_bytes = 0;   // extra data behind the end record
   uint64_t directory_offset = 0; // where the central directory starts in the file; entry data lies before it
+  NamePool names;                // the bytes of the entries' names
 };
 
 // Reads the central directory of the file at path (UTF-8). Never throws.
 Directory ReadDirectory(const std::string& path);
 // The same over bytes already at hand (tests, fuzzing) or an open file.
 Directory ReadDirectory(const ByteSource& source);
+// The same, reading the central directory chunk_bytes at a time (a record
+// longer than that is read whole); the others read 64 KiB at a time.
+Directory ReadDirectory(const ByteSource& source, size_t chunk_bytes);
 
 }  // namespace zipfmt

@@ -3,6 +3,8 @@
 // that stands there. The records are walked here again, on their own: each
 // listed entry is the next record of the directory, with its name and CRC,
 // and a directory read without fault has no record left that is not listed.
+// The directory is read in the reader's own chunks and again in small ones
+// that the input chooses, so that records end up across a chunk's end.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +24,7 @@ bool CentralRecordAt(const uint8_t* data, size_t size, uint64_t at) {
   return at <= size && size - at >= 46 && std::memcmp(data + at, "PK\x01\x02", 4) == 0;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zipfmt::MemorySource source(data, size);
-  zipfmt::Directory dir = zipfmt::ReadDirectory(source);
+void Check(const uint8_t* data, size_t size, const zipfmt::Directory& dir) {
   if (dir.prefix_bytes > size || dir.trailing_bytes > size || dir.directory_offset > size) std::abort();
   uint64_t at = dir.directory_offset;
   for (const zipfmt::DirectoryEntry& e : dir.entries) {
@@ -41,5 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Read without fault: every record of the directory has been listed.
   if (dir.error == zipfmt::DirectoryError::None && CentralRecordAt(data, size, at)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  zipfmt::MemorySource source(data, size);
+  zipfmt::Directory whole = zipfmt::ReadDirectory(source);
+  Check(data, size, whole);
+  zipfmt::Directory chunked = zipfmt::ReadDirectory(source, size == 0 ? 1 : 1 + data[0] % 128);
+  Check(data, size, chunked);
+  if (chunked.error != whole.error || chunked.entries.size() != whole.entries.size()) std::abort();
   return 0;
 }

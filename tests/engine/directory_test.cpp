@@ -17,7 +17,7 @@ zipfmt::Directory Read(const Bytes& bytes) {
 
 std::vector<std::string> Names(const zipfmt::Directory& dir) {
   std::vector<std::string> names;
-  for (const auto& e : dir.entries) names.push_back(e.name);
+  for (const auto& e : dir.entries) names.emplace_back(e.name);
   return names;
 }
 
