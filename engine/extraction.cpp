@@ -98,11 +98,11 @@ int32_t Extraction::Run(const Directory& dir) {
 
 std::string Extraction::Target(const PlannedEntry& planned) {
   const DirectoryEntry& entry = *planned.entry;
-  if (!planned.unsafe.empty()) {
-    reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, EngineTexts::Skipped(entry.name, planned.unsafe));
+  if (planned.unsafe) {
+    reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, EngineTexts::Skipped(entry.name, plan_->UnsafeReason(planned)));
     return {};
   }
-  if (planned.parts.empty()) return {};  // the base folder: there already
+  if (planned.names_base) return {};  // there already
   ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Make);
   switch (path.problem) {
     case ResolvedPath::Problem::None: return path.target;
@@ -155,7 +155,7 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
 bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   const PlannedEntry& planned = plan_->entries()[index];
   const DirectoryEntry& entry = *planned.entry;
-  if (entry.is_directory || planned.copy || !planned.unsafe.empty() || planned.parts.empty()) return false;
+  if (entry.is_directory || planned.copy || planned.unsafe || planned.names_base) return false;
   if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) return false;
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;
   ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Look);

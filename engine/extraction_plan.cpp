@@ -11,18 +11,19 @@ namespace zipfmt {
 ExtractionPlan::ExtractionPlan(const UnzRequest& request, const Directory& dir, std::string base)
     : request_(request), dir_(dir), base_(std::move(base)) {
   bool dir_names = (request.options & UNZ_OPT_DIR_NAMES) != 0;
-  for (const DirectoryEntry& entry : dir.entries) {
+  std::vector<bool> copies = FindCopies();
+  entries_.reserve(dir.entries.size());
+  for (size_t i = 0; i < dir.entries.size(); ++i) {
+    const DirectoryEntry& entry = dir.entries[i];
     if ((entry.is_directory && !dir_names) || !Selected(entry)) continue;
     PlannedEntry planned;
     planned.entry = &entry;
-    planned.parts = PartsOf(entry);
-    for (const std::string& part : planned.parts) {
-      planned.unsafe = UnsafeNameReason(part);
-      if (!planned.unsafe.empty()) break;
-    }
-    entries_.push_back(std::move(planned));
+    planned.copy = copies[i];
+    std::vector<std::string> parts = PartsOf(entry);
+    planned.names_base = parts.empty();
+    for (const std::string& part : parts) planned.unsafe = planned.unsafe || !UnsafeNameReason(part).empty();
+    entries_.push_back(planned);
   }
-  FindCopies();
 }
 
 bool ExtractionPlan::Selected(const DirectoryEntry& entry) const {
@@ -49,32 +50,43 @@ std::vector<std::string> ExtractionPlan::PartsOf(const DirectoryEntry& entry) co
 // archive of kilobytes unpacks to terabytes; each byte of an archive
 // belongs to one entry only. The copies are known before anything is
 // decoded, in one sort of the records.
-void ExtractionPlan::FindCopies() {
-  std::vector<const DirectoryEntry*> by_offset;
-  for (const DirectoryEntry& entry : dir_.entries) by_offset.push_back(&entry);
-  std::stable_sort(by_offset.begin(), by_offset.end(), [](const DirectoryEntry* a, const DirectoryEntry* b) {
-    return a->local_header_offset < b->local_header_offset;
-  });
-  std::vector<const DirectoryEntry*> copies;
-  for (size_t i = 1; i < by_offset.size(); ++i)
-    if (by_offset[i]->local_header_offset == by_offset[i - 1]->local_header_offset) copies.push_back(by_offset[i]);
-  std::sort(copies.begin(), copies.end());
-  for (PlannedEntry& planned : entries_)
-    planned.copy = std::binary_search(copies.begin(), copies.end(), planned.entry);
-  for (const DirectoryEntry* entry : by_offset) starts_.push_back(entry->local_header_offset);
+std::vector<bool> ExtractionPlan::FindCopies() {
+  starts_.reserve(dir_.entries.size());
+  for (const DirectoryEntry& entry : dir_.entries) starts_.push_back(entry.local_header_offset);
+  std::sort(starts_.begin(), starts_.end());
+  std::vector<uint64_t> shared;  // the local headers that several records name
+  for (size_t i = 1; i < starts_.size(); ++i)
+    if (starts_[i] == starts_[i - 1] && (shared.empty() || shared.back() != starts_[i])) shared.push_back(starts_[i]);
+  // The first record in the directory's order keeps the data, the later ones are copies.
+  std::vector<bool> copies(dir_.entries.size()), met(shared.size());
+  if (shared.empty()) return copies;
+  for (size_t i = 0; i < dir_.entries.size(); ++i) {
+    auto at = std::lower_bound(shared.begin(), shared.end(), dir_.entries[i].local_header_offset);
+    if (at == shared.end() || *at != dir_.entries[i].local_header_offset) continue;
+    copies[i] = met[static_cast<size_t>(at - shared.begin())];
+    met[static_cast<size_t>(at - shared.begin())] = true;
+  }
+  return copies;
+}
+
+std::string ExtractionPlan::UnsafeReason(const PlannedEntry& planned) const {
+  for (const std::string& part : PartsOf(*planned.entry))
+    if (std::string reason = UnsafeNameReason(part); !reason.empty()) return reason;
+  return {};
 }
 
 ResolvedPath ExtractionPlan::Resolve(const PlannedEntry& planned, Walk walk) const {
+  const std::vector<std::string> parts = PartsOf(*planned.entry);
   ResolvedPath resolved;
   std::string path = base_;
-  for (size_t i = 0; i < planned.parts.size(); ++i) {
-    path = JoinPath(path, planned.parts[i]);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    path = JoinPath(path, parts[i]);
     resolved.at = path;
     if (ReachedByAlias(path)) {
       resolved.problem = ResolvedPath::Problem::Alias;
       return resolved;
     }
-    if (i + 1 == planned.parts.size() || walk == Walk::Names) continue;
+    if (i + 1 == parts.size() || walk == Walk::Names) continue;
     PathKind kind = KindOf(path);
     if (kind == PathKind::Directory) continue;
     if (kind != PathKind::Missing) {

@@ -15,11 +15,13 @@
 
 namespace zipfmt {
 
+// Kept for every entry a request takes, so kept small: the path's parts
+// are made again from the name where they are needed.
 struct PlannedEntry {
   const DirectoryEntry* entry = nullptr;
-  std::vector<std::string> parts;  // its path below the base folder; empty: the base folder itself
-  std::string unsafe;              // why a part can be no name on Windows; "" when all can
-  bool copy = false;               // an earlier record names its local header
+  bool copy = false;         // an earlier record names its local header
+  bool unsafe = false;       // a part of its path can be no name on Windows
+  bool names_base = false;   // its path is the base folder itself
 };
 
 // How far a path is walked on the disk.
@@ -49,8 +51,10 @@ class ExtractionPlan {
   const std::string& base() const { return base_; }
   const std::vector<PlannedEntry>& entries() const { return entries_; }
 
+  // Why a part of the entry's path can be no name on Windows; "" when all can.
+  std::string UnsafeReason(const PlannedEntry& planned) const;
   // The entry's path, its folders walked as walk says. For an entry whose
-  // parts are all safe and not empty.
+  // path is safe and not the base folder.
   ResolvedPath Resolve(const PlannedEntry& planned, Walk walk) const;
   // The entry's data behind its local header, ending before the next local
   // header; "" or what is wrong.
@@ -58,8 +62,10 @@ class ExtractionPlan {
 
  private:
   bool Selected(const DirectoryEntry& entry) const;
+  // Its path below the base folder; empty: the base folder itself.
   std::vector<std::string> PartsOf(const DirectoryEntry& entry) const;
-  void FindCopies();
+  // Marks the records whose local header an earlier record names.
+  std::vector<bool> FindCopies();
 
   const UnzRequest& request_;
   const Directory& dir_;
