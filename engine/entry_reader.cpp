@@ -281,7 +281,7 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
   if (dir.directory_offset - at - kLocalHeaderLength < variable) return std::string(EngineTexts::LocalHeaderOutside);
   std::vector<uint8_t> rest(static_cast<size_t>(variable));
   if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return std::string(EngineTexts::Unreadable);
-  if (name_length != entry.raw_name.size() || entry.raw_name.compare(0, name_length, reinterpret_cast<const char*>(rest.data()), name_length) != 0)
+  if (entry.raw_name() != std::string_view(reinterpret_cast<const char*>(rest.data()), name_length))
     return std::string(EngineTexts::LocalHeaderOtherName);
   ByteCursor extra(rest.data() + name_length, extra_length);
   while (extra.remaining() >= 4) {

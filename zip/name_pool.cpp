@@ -9,8 +9,8 @@ constexpr size_t kBlockBytes = 64 * 1024;
 
 }  // namespace
 
-std::string_view NamePool::Add(std::string_view bytes) {
-  const size_t need = bytes.size() + 1;
+std::string_view NamePool::Add(std::string_view bytes, std::string_view behind) {
+  const size_t need = bytes.size() + 1 + (behind.empty() ? 0 : behind.size() + 1);
   char* at;
   if (need > kBlockBytes) {
     // A block of its own, kept in front, so the block being filled stays last.
@@ -27,6 +27,10 @@ std::string_view NamePool::Add(std::string_view bytes) {
   }
   if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
   at[bytes.size()] = '\0';
+  if (!behind.empty()) {
+    std::memcpy(at + bytes.size() + 1, behind.data(), behind.size());
+    at[bytes.size() + 1 + behind.size()] = '\0';
+  }
   return {at, bytes.size()};
 }
 

@@ -18,8 +18,9 @@ class NamePool {
   NamePool(const NamePool&) = delete;
   NamePool& operator=(const NamePool&) = delete;
 
-  // A copy of bytes, followed by a NUL, alive as long as the pool.
-  std::string_view Add(std::string_view bytes);
+  // A copy of bytes, followed by a NUL, alive as long as the pool; a copy
+  // of behind and a NUL follow that.
+  std::string_view Add(std::string_view bytes, std::string_view behind = {});
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;  // the last one is being filled

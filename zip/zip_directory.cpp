@@ -155,7 +155,7 @@ void ReadExtra(ByteCursor extra, DirectoryEntry& e, size_t index) {
     } else if (id == kExtendedTimeExtraId) {
       uint8_t which = field.uint8();
       int32_t mtime = static_cast<int32_t>(field.uint32());
-      if ((which & 1) && !field.failed() && mtime > 0) e.modified_utc = mtime;
+      if ((which & 1) && !field.failed() && mtime > 0) e.modified_utc = static_cast<uint32_t>(mtime);
     }
   }
   // A size of exactly 4 GiB - 1 without a ZIP64 field is plausible, an
@@ -218,12 +218,13 @@ class ChunkedRecords {
 // above all), else the converted and the stored bytes.
 void KeepName(std::string_view raw, DirectoryEntry& e, NamePool& names) {
   if (IsAscii(raw)) {
-    e.name = e.raw_name = names.Add(raw);
+    e.name = names.Add(raw);
     return;
   }
   std::string converted = (e.flags & kFlagUtf8) ? SanitizeUtf8(raw) : Cp437ToUtf8(raw);
-  e.name = names.Add(converted);
-  e.raw_name = converted == raw ? e.name : names.Add(raw);
+  e.raw_name_apart = converted != raw;
+  e.raw_name_size = static_cast<uint16_t>(raw.size());
+  e.name = names.Add(converted, e.raw_name_apart ? raw : std::string_view());
 }
 
 void ReadEntries(ChunkedRecords& records, const EndRecord& end, uint64_t prefix, Directory& dir) {

@@ -20,20 +20,24 @@ class ByteSource;
 // live as long as it does; each is followed by a NUL.
 struct DirectoryEntry {
   std::string_view name = "";        // as stored, converted to UTF-8 (code page 437 unless bit 11)
-  // The name's bytes as stored, to check the local header against: the
-  // same bytes as name unless the conversion changed them.
-  std::string_view raw_name = "";
   uint64_t compressed_size = 0;
   uint64_t uncompressed_size = 0;
   uint64_t local_header_offset = 0;  // already corrected for data in front of the archive
-  int64_t modified_utc = 0;          // from the extended timestamp field, seconds since 1970; 0 when absent
+  uint32_t modified_utc = 0;         // from the extended timestamp field, seconds since 1970; 0 when absent
   uint32_t crc32 = 0;
   uint16_t flags = 0;                // general-purpose bit flag
   uint16_t method = 0;               // compression method
   uint16_t dos_time = 0;
   uint16_t dos_date = 0;
+  uint16_t raw_name_size = 0;        // with raw_name_apart
+  bool raw_name_apart = false;       // converting changed the name: its stored bytes follow it in the pool
   bool is_directory = false;         // the name ends in '/' (or '\')
   bool zip64 = false;                // the central directory holds a ZIP64 field for the entry
+
+  // The name's bytes as stored, to check the local header against.
+  std::string_view raw_name() const {
+    return raw_name_apart ? std::string_view(name.data() + name.size() + 1, raw_name_size) : name;
+  }
 };
 
 enum class DirectoryError {

@@ -28,12 +28,12 @@ void Check(const uint8_t* data, size_t size, const zipfmt::Directory& dir) {
   if (dir.prefix_bytes > size || dir.trailing_bytes > size || dir.directory_offset > size) std::abort();
   uint64_t at = dir.directory_offset;
   for (const zipfmt::DirectoryEntry& e : dir.entries) {
-    if (e.name.size() != 0 && e.raw_name.empty()) std::abort();
+    if (e.name.size() != 0 && e.raw_name().empty()) std::abort();
     if (!CentralRecordAt(data, size, at)) std::abort();
     const uint8_t* record = data + at;
     uint32_t name = Le(record + 28, 2), extra = Le(record + 30, 2), comment = Le(record + 32, 2);
     if (size - at - 46 < uint64_t{name} + extra + comment) std::abort();  // listed, yet cut short
-    if (e.raw_name.size() != name || std::memcmp(e.raw_name.data(), record + 46, name) != 0) std::abort();
+    if (e.raw_name().size() != name || std::memcmp(e.raw_name().data(), record + 46, name) != 0) std::abort();
     if (e.crc32 != Le(record + 16, 4) || e.method != Le(record + 10, 2) || e.flags != Le(record + 8, 2)) std::abort();
     at += 46 + name + extra + comment;
   }

@@ -37,7 +37,7 @@ struct Record {
   // What the reader must give.
   std::string name;
   uint64_t want_compressed, want_uncompressed, want_offset;
-  int64_t modified_utc;
+  uint32_t modified_utc;
   bool is_directory, zip64;
 };
 
@@ -154,7 +154,7 @@ void ExpectTable(const zipfmt::Directory& dir, size_t entries) {
     const zipfmt::DirectoryEntry& e = dir.entries[i];
     SCOPED_TRACE("entry " + std::to_string(i + 1));
     EXPECT_EQ(e.name, r.name);
-    EXPECT_EQ(e.raw_name, r.stored_name);
+    EXPECT_EQ(e.raw_name(), r.stored_name);
     EXPECT_EQ(e.name.data()[e.name.size()], '\0');
     EXPECT_EQ(e.flags, r.flags);
     EXPECT_EQ(e.method, 8);
