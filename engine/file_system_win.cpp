@@ -46,17 +46,34 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// An alias is an 8.3 name: up to 8 characters, then perhaps a dot and up to
+// 3 more (counted in UTF-16 units, never more than the OEM bytes a short
+// name may hold).
+bool CouldBeShortName(const std::wstring& part) {
+  size_t dot = part.find(L'.');
+  if (dot == std::wstring::npos) return part.size() <= 8;
+  return dot <= 8 && part.find(L'.', dot + 1) == std::wstring::npos && part.size() - dot - 1 <= 3;
+}
+
+}  // namespace
+
 // FindFirstFileW answers with the name as it is stored, also when asked by
-// the 8.3 alias; names with wildcards never get here (name_rules.h).
+// the 8.3 alias; names with wildcards never get here (name_rules.h). A part
+// that cannot be an alias, or names nothing, needs no search of its folder:
+// under Wine the search costs four round trips to its server, the look at
+// the attributes none.
 bool ReachedByAlias(const std::string& path) {
   std::wstring wide = Widen(path);
   if (wide.empty()) return false;
+  size_t cut = wide.find_last_of(L"\\/");
+  std::wstring asked = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  if (!CouldBeShortName(asked) || GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   WIN32_FIND_DATAW found;
   HANDLE h = FindFirstFileExW(wide.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
-  size_t cut = wide.find_last_of(L"\\/");
-  std::wstring asked = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
   return CompareStringOrdinal(asked.c_str(), -1, found.cFileName, -1, TRUE) != CSTR_EQUAL;
 }
 
