@@ -34,7 +34,7 @@ struct DecodeJob {
   // Written by the worker under the pool's lock.
   std::vector<uint64_t> progress;    // bytes written, now and then, as DecodeEntry reports them
   EntryResult result;
-  bool finished = false;             // the file was flushed and closed without error after an intact decode
+  bool finished = false;             // an intact decode, the file flushed without error where it must be
   bool done = false;
   bool cancelled = false;
 };

@@ -40,20 +40,24 @@ TempOutput::~TempOutput() {
 
 bool TempOutput::Finish() {
   if (!sink_.file) return false;
-  bool flushed = !durable_ || sink_.file->Flush();
-  bool closed = sink_.file->Close();
-  sink_.file.reset();
-  return flushed && closed;
+  if (durable_ && !flushed_) flushed_ = sink_.file->Flush();
+  return !durable_ || flushed_;
 }
 
-bool TempOutput::Commit(const std::string& target, int64_t modified) {
-  if (sink_.file || path_.empty() || !RenameOver(path_, target)) return false;
+bool TempOutput::Commit(const std::string& target, int64_t modified, bool replaces) {
+  if (!sink_.file || path_.empty()) return false;
+  if (replaces && !flushed_ && !(flushed_ = sink_.file->Flush())) return false;
+  if (!RenameOver(path_, target)) return false;
   path_.clear();
-  // Set only now: until its rename the file's time is that of its last
-  // write, by which a request at work in the same folder knows it is young.
   // A file without its time is still the right file.
-  if (modified) SetModifiedTime(target, modified);
-  return true;
+  if (modified) sink_.file->SetModifiedTime(modified);
+  bool closed = sink_.file->Close();
+  sink_.file.reset();
+  // A file system that reports a failed write only at the close: a new file
+  // goes again, since nothing was there; one that replaced a file had its
+  // data on the disk before the rename.
+  if (!closed && !replaces) RemoveFile(target);
+  return closed;
 }
 
 void LeftoverSweep::Sweep(const std::string& folder) {

@@ -28,12 +28,16 @@ class TempOutput {
   TempOutput& operator=(const TempOutput&) = delete;
 
   EntrySink& sink() { return sink_; }
-  // Closes, after a flush when durable; false when the file may not hold
-  // all that was written.
+  // Flushes a durable file, on the thread that wrote it; false when the
+  // file may not hold all that was written.
   bool Finish();
-  // Renames the finished file over target and gives it the modification
-  // time (none for 0).
-  bool Commit(const std::string& target, int64_t modified);
+  // Renames the finished file over target, then gives it the modification
+  // time (none for 0) and closes it. The time is set only once the file has
+  // its own name: until then it is that of its last write, by which a
+  // request at work in the same folder knows the temporary file is young.
+  // replaces: a file is there now (a file of this request may have come
+  // since Create), so the new one reaches the disk first.
+  bool Commit(const std::string& target, int64_t modified, bool replaces);
 
  private:
   class FileSink final : public EntrySink {
@@ -46,6 +50,7 @@ class TempOutput {
   FileSink sink_;
   std::string path_;  // cleared once renamed into place
   bool durable_ = false;
+  bool flushed_ = false;
 };
 
 // Decodes into nothing: a test of the archive writes no file.

@@ -14,6 +14,7 @@
 #include "engine/file_system.h"
 #include "engine/pkware_crypto.h"
 #include "zip/archive_file.h"
+#include "zip/read_window.h"
 #include "zip/zip_directory.h"
 #include "zip/zip_format.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 // A wrong password is asked again this many times, then the entry is skipped.
 constexpr uint32_t kPasswordAttempts = 3;
+// The calling thread's reads of local headers and small entries: a few
+// dozen small entries per read of the archive.
+constexpr size_t kReadWindow = 256 * 1024;
 
 // What an existing file at the target means for the entry.
 // WriteNew: nothing is there; Replace: a file is there, and goes.
@@ -30,7 +34,8 @@ enum class Existing { WriteNew, Replace, Ask, KeepNewer, NotAFile, NothingToFres
 class Extraction {
  public:
   Extraction(const UnzRequest& request, const ByteSource& archive)
-      : request_(request), archive_(archive), reports_(request), test_((request.options & UNZ_OPT_TEST) != 0) {
+      : request_(request), archive_(archive), window_(archive, kReadWindow), reports_(request),
+        test_((request.options & UNZ_OPT_TEST) != 0) {
     if (request.password) password_ = request.password;
   }
 
@@ -42,22 +47,24 @@ class Extraction {
   // The path to write, with the folders it needs made; "" after a skip.
   std::string Target(const PlannedEntry& planned);
   Existing Decide(const DirectoryEntry& entry, const std::string& target) const;
-  bool MayWrite(const DirectoryEntry& entry, const std::string& target);
+  // replaces: a file is at the target, which the entry's file is to replace.
+  bool MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces);
   // The schedule's question: whether the entry at index may be decoded ahead.
   bool PlanJob(uint32_t index, DecodeSchedule::JobPlan& job);
   // Tries the known password, then asks, within the attempts.
-  void ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target);
+  void ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target, bool replaces);
   // Decodes on this thread; progress at or below shown has been reported
   // already. With bad_data, damaged data or a CRC mismatch is put there
   // instead of being reported.
   bool WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
-                 const std::string& target, uint64_t shown, EntryResult* bad_data = nullptr);
+                 const std::string& target, bool replaces, uint64_t shown, EntryResult* bad_data = nullptr);
   // The worker's result taken as WriteHere would have made it: the same
   // events in the same order, the file renamed into place here.
-  bool WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const std::string& target);
+  bool WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const std::string& target, bool replaces);
 
   const UnzRequest& request_;
   const ByteSource& archive_;
+  ReadWindow window_;  // archive_ for this thread's reads; the workers read archive_ itself
   Reports reports_;
   const bool test_;
   std::unique_ptr<ExtractionPlan> plan_;
@@ -130,8 +137,10 @@ Existing Extraction::Decide(const DirectoryEntry& entry, const std::string& targ
   return (request_.options & UNZ_OPT_OVERWRITE) ? Existing::Replace : Existing::Ask;
 }
 
-bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target) {
-  switch (Decide(entry, target)) {
+bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces) {
+  Existing existing = Decide(entry, target);
+  replaces = existing != Existing::WriteNew;
+  switch (existing) {
     case Existing::WriteNew: case Existing::Replace: return true;
     case Existing::NothingToFreshen: return false;
     case Existing::NotAFile:
@@ -165,7 +174,7 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
     existing = Decide(entry, path.target);
     if (existing != Existing::WriteNew && existing != Existing::Replace && existing != Existing::Ask) return false;
   }
-  if (!plan_->Locate(archive_, entry, job.data).empty()) return false;
+  if (!plan_->Locate(window_, entry, job.data).empty()) return false;
   job.entry = &entry;
   if (!test_) {
     job.folder = FolderOf(path.target);
@@ -199,26 +208,28 @@ void Extraction::ExtractEntry(uint32_t index) {
                      EngineTexts::Skipped(entry.name, EngineTexts::MethodNotSupported(entry.method, MethodName(entry.method))));
     return;
   }
-  if (!test_ && !MayWrite(entry, target)) return;
+  bool replaces = false;
+  if (!test_ && !MayWrite(entry, target, replaces)) return;
   DecodeJob* job = schedule_->Job(index);
   EntryData data;
   if (job) {
     data = job->data;  // located when the job was planned
-  } else if (std::string problem = plan_->Locate(archive_, entry, data); !problem.empty()) {
+  } else if (std::string problem = plan_->Locate(window_, entry, data); !problem.empty()) {
     reports_.Fault(entry, EntryResult{EntryFault::Damaged, problem, 0});
     return;
   }
-  if (entry.flags & kFlagEncrypted) return ExtractEncrypted(entry, data, target);
+  if (entry.flags & kFlagEncrypted) return ExtractEncrypted(entry, data, target, replaces);
   reports_.Progress(entry, 0);
-  if (job ? WriteFromJob(entry, *job, target) : WriteHere(entry, data, nullptr, target, 0)) {
+  if (job ? WriteFromJob(entry, *job, target, replaces) : WriteHere(entry, data, nullptr, target, replaces, 0)) {
     ++written_;
     reports_.Progress(entry, entry.uncompressed_size);
   }
 }
 
-void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target) {
+void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target,
+                                  bool replaces) {
   uint8_t stored[kEncryptionHeaderLength];
-  if (!ReadEncryptionHeader(archive_, data, stored)) {
+  if (!ReadEncryptionHeader(window_, data, stored)) {
     reports_.Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, EngineTexts::EncryptionHeaderUnreadable));
     return;
   }
@@ -237,7 +248,7 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
         bool trusted = password_proven_ && password == password_;
         EntryResult wrong;
         reports_.Progress(entry, 0);
-        if (WriteHere(entry, data, decryptor.get(), target, 0, trusted ? nullptr : &wrong)) {
+        if (WriteHere(entry, data, decryptor.get(), target, replaces, 0, trusted ? nullptr : &wrong)) {
           password_ = password;
           password_proven_ = true;
           ++written_;
@@ -257,7 +268,7 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
 }
 
 bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
-                           const std::string& target, uint64_t shown, EntryResult* bad_data) {
+                           const std::string& target, bool replaces, uint64_t shown, EntryResult* bad_data) {
   auto progress = [&](uint64_t done) {
     if (done > shown) reports_.Progress(entry, done);
   };
@@ -270,24 +281,24 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   };
   if (test_) {
     NullSink sink;
-    return intact(DecodeEntry(archive_, entry, data, decryptor, sink, progress));
+    return intact(DecodeEntry(window_, entry, data, decryptor, sink, progress));
   }
   std::string folder = FolderOf(target);
   sweep_.Sweep(folder);
-  std::unique_ptr<TempOutput> out = TempOutput::Create(folder, KindOf(target) != PathKind::Missing);
+  std::unique_ptr<TempOutput> out = TempOutput::Create(folder, replaces);
   if (!out) {
     reports_.WriteFailed(entry, EngineTexts::CannotCreateFile(folder));
     return false;
   }
-  if (!intact(DecodeEntry(archive_, entry, data, decryptor, out->sink(), progress))) return false;
-  if (!out->Finish() || !out->Commit(target, ModifiedUtc(entry))) {
+  if (!intact(DecodeEntry(window_, entry, data, decryptor, out->sink(), progress))) return false;
+  if (!out->Finish() || !out->Commit(target, ModifiedUtc(entry), replaces)) {
     reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
     return false;
   }
   return true;
 }
 
-bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const std::string& target) {
+bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const std::string& target, bool replaces) {
   uint64_t shown = 0;
   schedule_->Wait(job, [&](uint64_t done) {
     shown = done;
@@ -300,11 +311,11 @@ bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const
     // memory that it has on its own, entry after entry: so it gets that.
     EntryData data = job.data;  // the job goes with the schedule
     schedule_->Stop();
-    return WriteHere(entry, data, nullptr, target, shown);
+    return WriteHere(entry, data, nullptr, target, replaces, shown);
   }
   if (!reports_.Fault(entry, job.result)) return false;
   if (test_) return true;
-  if (!job.output->Commit(target, job.modified)) {
+  if (!job.output->Commit(target, job.modified, replaces)) {
     reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
     return false;
   }

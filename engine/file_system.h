@@ -39,8 +39,6 @@ bool IsFolder(const std::string& path);
 bool ReachedByAlias(const std::string& path);
 // Modification time in seconds since 1970 (UTC); 0 when unknown.
 int64_t ModifiedTime(const std::string& path);
-// Sets a file's modification time (seconds since 1970, UTC).
-bool SetModifiedTime(const std::string& path, int64_t unix_seconds);
 bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 // The names of the plain files directly inside a folder; empty when it
@@ -57,6 +55,7 @@ class OutputFile {
  public:
   // Creates a new file, failing when the name exists already; exists then
   // tells that case from the others (a folder that may not be written).
+  // The open file may be renamed.
   static std::unique_ptr<OutputFile> CreateNew(const std::string& path, bool& exists);
   ~OutputFile();  // closes without any check; Close() is the checked way
   // Writes all n bytes or fails (a full disk included).
@@ -64,6 +63,9 @@ class OutputFile {
   // Hands what was written to the disk, so that a rename after it never
   // puts a file in place whose data a power loss would take back.
   bool Flush();
+  // Sets the file's modification time (seconds since 1970, UTC); a write
+  // after it would set it again.
+  bool SetModifiedTime(int64_t unix_seconds);
   bool Close();
 
  private:

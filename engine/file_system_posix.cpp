@@ -29,14 +29,6 @@ bool IsFolder(const std::string& path) {
 
 bool ReachedByAlias(const std::string&) { return false; }
 
-bool SetModifiedTime(const std::string& path, int64_t unix_seconds) {
-  struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(unix_seconds);
-  times[0].tv_nsec = 0;
-  times[1] = times[0];
-  return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 int64_t ModifiedTime(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return 0;
@@ -52,8 +44,11 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return names;
   while (const dirent* entry = readdir(dir)) {
+    // The kind from the folder itself where the file system gives it: a
+    // folder of thousands of files then costs no stat per name.
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     std::string name = entry->d_name;
-    if (KindOf(folder + "/" + name) == PathKind::File) names.push_back(std::move(name));
+    if (entry->d_type == DT_REG || KindOf(folder + "/" + name) == PathKind::File) names.push_back(std::move(name));
   }
   closedir(dir);
   return names;
@@ -64,6 +59,18 @@ bool RenameOver(const std::string& from, const std::string& to) {
 }
 
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
+  // mktime() reads the time zone again on each call under a lock of the C
+  // library's own, which ThreadSanitizer does not see; two requests at once
+  // then look like a race. Under a lock of ours they are seen not to be.
+  // An archive's entries mostly share one or a few times: the last one is
+  // kept (the zone of a running install does not change), which spares the
+  // zone file's stat and mktime() for most files.
+  static std::mutex time_zone;
+  static uint32_t last_dos = 0;  // 0: no date has day 0, so none is kept yet
+  static int64_t last_value = 0;
+  const uint32_t dos = (uint32_t{dos_date} << 16) | dos_time;
+  std::lock_guard<std::mutex> lock(time_zone);
+  if (dos == last_dos && dos != 0) return last_value;
   struct tm t = {};
   t.tm_year = ((dos_date >> 9) & 0x7f) + 80;
   t.tm_mon = ((dos_date >> 5) & 0x0f) - 1;
@@ -72,13 +79,10 @@ int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
   t.tm_min = (dos_time >> 5) & 0x3f;
   t.tm_sec = (dos_time & 0x1f) * 2;
   t.tm_isdst = -1;
-  // mktime() reads the time zone again on each call under a lock of the C
-  // library's own, which ThreadSanitizer does not see; two requests at once
-  // then look like a race. Under a lock of ours they are seen not to be.
-  static std::mutex time_zone;
-  std::lock_guard<std::mutex> lock(time_zone);
   time_t value = mktime(&t);
-  return value == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(value);
+  last_dos = dos;
+  last_value = value == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(value);
+  return last_value;
 }
 
 std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool& exists) {
@@ -107,6 +111,14 @@ bool OutputFile::Write(const void* data, size_t n) {
 }
 
 bool OutputFile::Flush() { return fdatasync(static_cast<int>(handle_)) == 0; }
+
+bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(unix_seconds);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  return futimens(static_cast<int>(handle_), times) == 0;
+}
 
 bool OutputFile::Close() {
   int fd = static_cast<int>(handle_);

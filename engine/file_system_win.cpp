@@ -77,21 +77,6 @@ bool ReachedByAlias(const std::string& path) {
   return CompareStringOrdinal(asked.c_str(), -1, found.cFileName, -1, TRUE) != CSTR_EQUAL;
 }
 
-bool SetModifiedTime(const std::string& path, int64_t unix_seconds) {
-  std::wstring wide = Widen(path);
-  if (wide.empty()) return false;
-  HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  int64_t ticks = unix_seconds * kFileTimeTicksPerSecond + kFileTimeUnixEpoch;
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(ticks);
-  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  bool set = SetFileTime(h, nullptr, &ft, &ft) != 0;
-  CloseHandle(h);
-  return set;
-}
-
 int64_t ModifiedTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   std::wstring wide = Widen(path);
@@ -152,7 +137,9 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   exists = false;
   std::wstring wide = Widen(path);
   if (wide.empty()) return nullptr;
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // FILE_SHARE_DELETE: the file is renamed into place while still open.
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
@@ -179,6 +166,14 @@ bool OutputFile::Write(const void* data, size_t n) {
 }
 
 bool OutputFile::Flush() { return FlushFileBuffers(AsHandle(handle_)) != 0; }
+
+bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
+  int64_t ticks = unix_seconds * kFileTimeTicksPerSecond + kFileTimeUnixEpoch;
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return SetFileTime(AsHandle(handle_), nullptr, &ft, &ft) != 0;
+}
 
 bool OutputFile::Close() {
   HANDLE h = AsHandle(handle_);

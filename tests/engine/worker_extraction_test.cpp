@@ -5,7 +5,6 @@
 // and no temporary file left.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,13 +45,7 @@ TEST(WorkerExtraction, LargeEntriesComeOutAsStoredOnEveryCoreCount) {
   const std::string archive = ORX_LARGE_FIXTURES "/large.zip";
   const auto expected = Tree(FromUtf8(ORX_LARGE_FIXTURES "/files"));
   ASSERT_EQ(expected.size(), 8u);
-  for (unsigned cores : {1u, 4u}) {
-    CoreLimit limit(cores);
-    if (!limit.ok()) {
-      std::printf("skipped: %u cores are not there to narrow to\n", cores);
-      continue;
-    }
-    SCOPED_TRACE(std::to_string(cores) + " cores");
+  OnEachCoreCount({1u, 4u}, [&](unsigned cores) {
     const auto out = Scratch("WorkerExtraction" + std::to_string(cores));
     const std::string base = Utf8(out);
     const char* every[] = {"*.*"};
@@ -75,7 +68,7 @@ TEST(WorkerExtraction, LargeEntriesComeOutAsStoredOnEveryCoreCount) {
                                                         at6(UNZ_EV_SKIPPED, UNZ_SKIP_DAMAGED)}));
     EXPECT_TRUE(events.on_caller);
     EXPECT_TRUE(events.in_order);
-  }
+  });
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // checked against Python's reading).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <set>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/affinity.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/engine_library.h"
 #include "tests/engine/reference/request.h"
@@ -48,9 +51,9 @@ struct Outcome {
   fs::path out;
 };
 
-Outcome Extract(const std::string& stem) {
+Outcome Extract(const std::string& stem, const std::string& run_name = "") {
   Outcome run;
-  fs::path scratch = Scratch("reference-" + stem);
+  fs::path scratch = Scratch("reference-" + stem + run_name);
   run.out = scratch / "out";
   fs::create_directories(run.out);
   std::string archive = Utf8(kArchives / (stem + ".zip")), base = Utf8(run.out);
@@ -147,5 +150,54 @@ TEST_P(Methods, RefusedCleanlyWithTheEntryNamed) {
 const char* const kMethods[] = {"deflate64", "bzip2", "lzma", "ppmd", "aes"};
 
 INSTANTIATE_TEST_SUITE_P(Differential, Methods, testing::ValuesIn(kMethods));
+
+// The time in seconds since 1970 of a local time, as the archive's writer
+// took it from its source file.
+int64_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t = {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&t));
+}
+
+// 2,000 entries of up to 4,000 bytes packed tightly: the calling thread reads
+// them alone on one core, and beside the workers on four. Every file as
+// Python reads it, with the time of its entry: make_archives.py gives the
+// entries, five at a time, these three times in turn.
+class Packed : public testing::TestWithParam<const char*> {};
+
+TEST_P(Packed, SmallEntriesComeOutWithTheirTimesOnEveryCoreCount) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  const int64_t times[] = {LocalTime(2024, 5, 17, 10, 30, 44), LocalTime(1999, 12, 31, 23, 59, 58),
+                           LocalTime(2010, 7, 1, 0, 0, 0)};
+  std::vector<std::string> names = Listing(GetParam());
+  ASSERT_EQ(names.size(), 2000u);
+  OnEachCoreCount({1u, 4u}, [&](unsigned cores) {
+    Outcome run = Extract(GetParam(), "-" + std::to_string(cores));
+    EXPECT_EQ(run.events.seen, std::vector<std::string>{});
+    EXPECT_EQ(run.count, 2000);
+    ExpectFiles(run.out, names);
+    std::vector<std::string> wrong_times;
+    for (const std::string& name : names) {
+      std::error_code error;
+      auto written = fs::last_write_time(run.out / name, error);
+      if (error) continue;  // missing: ExpectFiles says so
+      int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::file_clock::to_sys(written).time_since_epoch()).count();
+      int64_t expected = times[(std::stoi(name.substr(7, 4)) / 5) % 3];
+      if (seconds != expected)
+        wrong_times.push_back(name + " " + std::to_string(seconds) + " not " + std::to_string(expected));
+    }
+    EXPECT_EQ(wrong_times, std::vector<std::string>{});
+    if (!HasFailure()) fs::remove_all(run.out.parent_path());
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Differential, Packed, testing::Values("packed-python", "packed-zip"), ParamName);
 
 }  // namespace

@@ -12,6 +12,10 @@ Writes into OUTDIR:
                        a deflated one
   sweep-zeros.zip      Python's zipfile at level 9: zeros of every size from
                        65,537 to 66,050 bytes, one entry each
+  packed-WRITER.zip    2,000 small entries (data/packed-*.bin) packed tightly,
+                       stored and deflated, in three modification times, by
+                       Python's zipfile and by Info-ZIP zip (whose local
+                       headers carry longer extra fields than its central ones)
   WRITER.list          Python's listing of each archive: name, method,
                        flags, size, CRC-32, one entry a line in directory order
   stamp                written last: the hash of this script
@@ -29,6 +33,7 @@ import random
 import shutil
 import subprocess
 import sys
+import time
 import zipfile
 import zlib
 
@@ -59,6 +64,38 @@ def make(kind, size):
     while len(out) < size:
         out += b"".join(rnd.choices(WORDS, k=4096))
     return bytes(out[:size])
+
+
+# Small entries of every size up to 4,000 bytes, names of 16 to 38
+# characters: the ends of any read window fall in headers, names and data.
+PACKED = 2000
+# Local times (MS-DOS format keeps even seconds) in runs of five entries: the
+# times change, and come back.
+PACKED_TIMES = [(2024, 5, 17, 10, 30, 44), (1999, 12, 31, 23, 59, 58), (2010, 7, 1, 0, 0, 0)]
+
+
+def packed_names():
+    return [f"packed-{i:04d}{'-' * (i % 23)}.bin" for i in range(PACKED)]
+
+
+def make_packed(data):
+    rnd = random.Random("packed")
+    for i, name in enumerate(packed_names()):
+        path = os.path.join(data, name)
+        with open(path, "wb") as f:
+            f.write(make("text" if i % 2 else "noise", rnd.randrange(4001)))
+        when = time.mktime(PACKED_TIMES[(i // 5) % 3] + (0, 0, -1))
+        os.utime(path, (when, when))
+
+
+def packed_python(out, data):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for i, name in enumerate(packed_names()):
+            z.write(os.path.join(data, name), name, zipfile.ZIP_STORED if i % 4 == 0 else zipfile.ZIP_DEFLATED)
+
+
+def packed_infozip(out, data):
+    run(["zip", "-q", "-6", out] + packed_names(), data)
 
 
 def names():
@@ -188,6 +225,8 @@ def make_all(out_dir):
     jobs = [(stem, writer) for stem, writer in WRITERS.items()]
     jobs += [(f"method-{m}", lambda out, d, m=m: write_method(out, d, m)) for m in METHODS]
     jobs.append(("sweep-zeros", write_sweep))
+    make_packed(data)
+    jobs += [("packed-python", packed_python), ("packed-zip", packed_infozip)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         for done in pool.map(lambda job: build(out_dir, *job), jobs):
             pass
