@@ -8,7 +8,9 @@ DecodeSchedule::DecodeSchedule(const ByteSource& archive, uint32_t count, Planne
     : planner_(std::move(planner)) {
   if (unsigned threads = DecodeThreadsFor(count)) {
     jobs_.resize(count);
-    ahead_ = 2 * threads;  // each worker finds its next job waiting
+    // Each worker finds its next job waiting, and a woken one a batch of
+    // them (decode_workers.cpp); a job waiting costs an open file, no more.
+    ahead_ = 2 * threads + 64;
     workers_ = std::make_unique<DecodeWorkers>(archive, threads);
   }
 }

@@ -52,7 +52,7 @@ class DecodeSchedule {
   std::unique_ptr<DecodeJob> Plan(uint32_t index);
 
   Planner planner_;
-  // One slot per entry, filled a few entries ahead; before workers_, which
+  // One slot per entry, filled some dozens of entries ahead; before workers_, which
   // must end before any job goes.
   std::vector<std::unique_ptr<DecodeJob>> jobs_;
   uint32_t next_ = 0;   // the entries before this one have been considered for a job

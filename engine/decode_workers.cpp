@@ -13,8 +13,10 @@ constexpr unsigned kMaxThreads = 16;
 // thread hands out jobs well ahead of the one it waits for, so they are taken
 // long before their turn, and before it sleeps itself it wakes a worker for
 // every job still queued. A large job wakes a worker at once: its decoding
-// dwarfs the wake-up.
-constexpr size_t kWakeBatch = 4;
+// dwarfs the wake-up. With many small files the calling thread's creates and
+// renames are what the request waits for, and each wake-up it makes slows
+// it: a worker woken for 32 small jobs costs it a 32nd of one per file.
+constexpr size_t kWakeBatch = 32;
 constexpr uint64_t kLargeJob = 256 * 1024;
 
 class JobSink final : public EntrySink {

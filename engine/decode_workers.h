@@ -66,7 +66,7 @@ class DecodeWorkers {
   unsigned max_threads_;
   Mutex mutex_;
   // Waking a sleeping thread costs a system call and a task switch each, as
-  // much as decoding a small entry: the workers are woken a few jobs at a
+  // much as decoding a small entry: the workers are woken a batch of jobs at a
   // time, and the calling thread only when it waits for the job that moved.
   void WakeForQueue();
   // Waits on progressed_ until ready(), held under lock.
