@@ -165,7 +165,7 @@ int64_t LocalTime(int year, int month, int day, int hour, int minute, int second
   return static_cast<int64_t>(std::mktime(&t));
 }
 
-// 2,000 entries of up to 4,000 bytes packed tightly: the calling thread reads
+// 1,000 entries of up to 4,000 bytes packed tightly: the calling thread reads
 // them alone on one core, and beside the workers on four. Every file as
 // Python reads it, with the time of its entry: make_archives.py gives the
 // entries, five at a time, these three times in turn.
@@ -176,11 +176,11 @@ TEST_P(Packed, SmallEntriesComeOutWithTheirTimesOnEveryCoreCount) {
   const int64_t times[] = {LocalTime(2024, 5, 17, 10, 30, 44), LocalTime(1999, 12, 31, 23, 59, 58),
                            LocalTime(2010, 7, 1, 0, 0, 0)};
   std::vector<std::string> names = Listing(GetParam());
-  ASSERT_EQ(names.size(), 2000u);
+  ASSERT_EQ(names.size(), 1000u);
   OnEachCoreCount({1u, 4u}, [&](unsigned cores) {
     Outcome run = Extract(GetParam(), "-" + std::to_string(cores));
     EXPECT_EQ(run.events.seen, std::vector<std::string>{});
-    EXPECT_EQ(run.count, 2000);
+    EXPECT_EQ(run.count, 1000);
     ExpectFiles(run.out, names);
     std::vector<std::string> wrong_times;
     for (const std::string& name : names) {

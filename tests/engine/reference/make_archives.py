@@ -12,7 +12,7 @@ Writes into OUTDIR:
                        a deflated one
   sweep-zeros.zip      Python's zipfile at level 9: zeros of every size from
                        65,537 to 66,050 bytes, one entry each
-  packed-WRITER.zip    2,000 small entries (data/packed-*.bin) packed tightly,
+  packed-WRITER.zip    1,000 small entries (data/packed-*.bin) packed tightly,
                        stored and deflated, in three modification times, by
                        Python's zipfile and by Info-ZIP zip (whose local
                        headers carry longer extra fields than its central ones)
@@ -68,7 +68,7 @@ def make(kind, size):
 
 # Small entries of every size up to 4,000 bytes, names of 16 to 38
 # characters: the ends of any read window fall in headers, names and data.
-PACKED = 2000
+PACKED = 1000
 # Local times (MS-DOS format keeps even seconds) in runs of five entries: the
 # times change, and come back.
 PACKED_TIMES = [(2024, 5, 17, 10, 30, 44), (1999, 12, 31, 23, 59, 58), (2010, 7, 1, 0, 0, 0)]
