@@ -7,10 +7,11 @@ namespace zipfmt {
 DecodeSchedule::DecodeSchedule(const ByteSource& archive, uint32_t count, Planner planner)
     : planner_(std::move(planner)) {
   if (unsigned threads = DecodeThreadsFor(count)) {
-    jobs_.resize(count);
+    count_ = count;
     // Each worker finds its next job waiting, and a woken one a batch of
     // them (decode_workers.cpp); a job waiting costs an open file, no more.
     ahead_ = 2 * threads + 64;
+    slots_.resize(ahead_ + 1);
     workers_ = std::make_unique<DecodeWorkers>(archive, threads);
   }
 }
@@ -34,28 +35,37 @@ std::unique_ptr<DecodeJob> DecodeSchedule::Plan(uint32_t index) {
 
 void DecodeSchedule::Ahead(uint32_t index) {
   if (!workers_) return;
-  for (; next_ < jobs_.size() && next_ <= index + ahead_; ++next_) {
+  for (; next_ < count_ && next_ <= index + ahead_; ++next_) {
+    Slot& slot = slots_[next_ % slots_.size()];
+    if (slot.job) workers_->Cancel(*slot.job);  // only when its entry was never done with
+    slot.job.reset();
+    slot.index = next_;
     try {
-      jobs_[next_] = Plan(next_);
+      slot.job = Plan(next_);
     } catch (const std::bad_alloc&) {
       // Decoded on the calling thread when its turn comes.
     }
   }
 }
 
-DecodeJob* DecodeSchedule::Job(uint32_t index) { return index < jobs_.size() ? jobs_[index].get() : nullptr; }
+DecodeJob* DecodeSchedule::Job(uint32_t index) {
+  if (slots_.empty()) return nullptr;
+  Slot& slot = slots_[index % slots_.size()];
+  return slot.index == index ? slot.job.get() : nullptr;
+}
 
 void DecodeSchedule::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) { workers_->Wait(job, progress); }
 
 void DecodeSchedule::Done(uint32_t index) {
-  if (index >= jobs_.size() || !jobs_[index]) return;
-  workers_->Cancel(*jobs_[index]);  // done already, unless the entry was skipped
-  jobs_[index].reset();
+  DecodeJob* job = Job(index);
+  if (!job) return;
+  workers_->Cancel(*job);  // done already, unless the entry was skipped
+  slots_[index % slots_.size()].job.reset();
 }
 
 void DecodeSchedule::Stop() {
   workers_.reset();
-  jobs_.clear();
+  slots_.clear();
 }
 
 }  // namespace zipfmt

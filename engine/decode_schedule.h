@@ -51,10 +51,17 @@ class DecodeSchedule {
  private:
   std::unique_ptr<DecodeJob> Plan(uint32_t index);
 
+  struct Slot {
+    uint32_t index = 0;  // the entry whose job it holds
+    std::unique_ptr<DecodeJob> job;
+  };
+
   Planner planner_;
-  // One slot per entry, filled some dozens of entries ahead; before workers_, which
-  // must end before any job goes.
-  std::vector<std::unique_ptr<DecodeJob>> jobs_;
+  uint32_t count_ = 0;
+  // The jobs from the current entry to the farthest one ahead, entry i in
+  // slot i modulo their number: a slot per entry would grow with the
+  // archive. Before workers_, which must end before any job goes.
+  std::vector<Slot> slots_;
   uint32_t next_ = 0;   // the entries before this one have been considered for a job
   uint32_t ahead_ = 0;  // how many entries after the current one may have a job
   std::unique_ptr<DecodeWorkers> workers_;
