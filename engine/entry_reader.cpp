@@ -10,6 +10,7 @@
 #include "engine/block_writer.h"
 #include "engine/crc32.h"
 #include "engine/decode_workers.h"
+#include "engine/deflate_decoder.h"
 #include "engine/engine_texts.h"
 #include "zip/byte_cursor.h"
 #include "zip/zip_format.h"
@@ -27,23 +28,6 @@ constexpr uint64_t kProgressStep = 1024 * 1024;
 // hand-over costs nothing beside them.
 constexpr uint64_t kOverlapFrom = 8 * 1024 * 1024;
 constexpr size_t kOverlapBlock = 1024 * 1024;
-
-// inflateEnd on every way out.
-class InflateStream {
- public:
-  InflateStream() { ok_ = inflateInit2(&z_, -15) == Z_OK; }  // raw deflate: no zlib header
-  ~InflateStream() {
-    if (ok_) inflateEnd(&z_);
-  }
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
-  bool ok() const { return ok_; }
-  z_stream* get() { return &z_; }
-
- private:
-  z_stream z_ = {};
-  bool ok_ = false;
-};
 
 // Feeds the entry's compressed bytes, decrypted, one chunk at a time; never
 // more than the declared compressed size.
@@ -141,87 +125,92 @@ EntryResult CopyStored(CompressedInput& in, VerifyingOutput& out) {
   return out.Finish();
 }
 
-EntryResult InflateHere(CompressedInput& in, z_stream* z, VerifyingOutput& out) {
+// The part of the last chunk the decoder has not taken yet.
+struct PendingInput {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  void Take(size_t n) {
+    data += n;
+    size -= n;
+  }
+};
+
+// The decoder needs more input: false, with why in fault, when there is none
+// to be had.
+bool Refill(CompressedInput& in, PendingInput& pending, EntryResult& fault) {
+  if (in.remaining() == 0) {
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CutShort);
+    return false;
+  }
+  if (!in.Next(pending.data, pending.size)) {
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
+    return false;
+  }
+  return true;
+}
+
+// Decodes into block[at, size) until it is full or the stream ends: false,
+// with why in fault, when the stream is damaged or cut short.
+bool DecodeInto(DeflateDecoder& decoder, CompressedInput& in, PendingInput& pending, uint8_t* block, size_t size,
+                size_t& at, bool& ended, EntryResult& fault) {
+  ended = false;
+  while (at < size) {
+    size_t used;
+    DeflateDecoder::Status status = decoder.Decode(pending.data, pending.size, used, block, size, at);
+    pending.Take(used);
+    if (status == DeflateDecoder::Status::End) {
+      ended = true;
+      return true;
+    }
+    if (status == DeflateDecoder::Status::Damaged) {
+      fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CompressedDamaged);
+      return false;
+    }
+    if (status == DeflateDecoder::Status::NeedInput && !Refill(in, pending, fault)) return false;
+  }
+  return true;
+}
+
+EntryResult InflateHere(CompressedInput& in, DeflateDecoder& decoder, VerifyingOutput& out) {
   const uint64_t expected = out.expected();
   // As the input's, sized to the entry and not zero-filled; one byte more, so
-  // that a stream longer than declared shows it in the first call.
-  const size_t size = static_cast<size_t>(expected < kChunk ? expected + 1 : kChunk);
+  // that a stream longer than declared shows it in the first call, and room
+  // for the decoder's fast loop to reach the stream's end.
+  const size_t size = static_cast<size_t>(expected < kChunk ? expected + 1 + DeflateDecoder::kFastOutput : kChunk);
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
-  int ret = Z_OK;
-  // A call that filled the whole buffer may have left output inside zlib,
-  // with no input to go: only a call that had room to spare and still
-  // stopped needs more input (zlib's zpipe.c loops so).
-  bool filled = false;
-  while (ret != Z_STREAM_END) {
-    if (z->avail_in == 0 && !filled) {
-      if (in.remaining() == 0) return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CutShort);
-      const uint8_t* data;
-      size_t n;
-      if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
-      z->next_in = const_cast<Bytef*>(data);
-      z->avail_in = static_cast<uInt>(n);
-    }
-    z->next_out = buffer.get();
-    z->avail_out = static_cast<uInt>(size);
-    ret = inflate(z, Z_NO_FLUSH);
-    switch (ret) {
-      case Z_OK: case Z_STREAM_END: case Z_BUF_ERROR: break;  // Z_BUF_ERROR: needs more input
-      case Z_MEM_ERROR: return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
-      default: return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CompressedDamaged);
-    }
-    filled = z->avail_out == 0;
-    EntryResult r = out.Put(buffer.get(), size - z->avail_out);
+  PendingInput pending;
+  EntryResult fault;
+  bool ended = false;
+  while (!ended) {
+    size_t at = 0;
+    if (!DecodeInto(decoder, in, pending, buffer.get(), size, at, ended, fault)) return fault;
+    EntryResult r = out.Put(buffer.get(), at);
     if (r.fault != EntryFault::None) return r;
   }
   return out.Finish();
 }
 
-// Needs more input: false, with why in fault, when there is none to be had.
-bool Refill(CompressedInput& in, z_stream* z, EntryResult& fault) {
-  const uint8_t* data;
-  size_t n;
-  if (in.remaining() == 0) {
-    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CutShort);
-    return false;
-  }
-  if (!in.Next(data, n)) {
-    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
-    return false;
-  }
-  z->next_in = const_cast<Bytef*>(data);
-  z->avail_in = static_cast<uInt>(n);
-  return true;
-}
-
 // Inflates block after block while the writer's thread checks and writes the
 // one before. Progress comes from this thread, as the bytes come through.
-EntryResult InflateOverlapped(CompressedInput& in, z_stream* z, VerifyingOutput& out,
+EntryResult InflateOverlapped(CompressedInput& in, DeflateDecoder& decoder, VerifyingOutput& out,
                               const std::function<void(uint64_t)>& progress) {
   EntryResult written;  // the writer's fault; read once it has ended
   BlockWriter writer([&](const uint8_t* data, size_t n) {
     written = out.Put(data, n);
     return written.fault == EntryFault::None;
   });
-  if (!writer.Start(kOverlapBlock)) return InflateHere(in, z, out);
+  if (!writer.Start(kOverlapBlock)) return InflateHere(in, decoder, out);
   out.Quiet();  // its Put runs on the writer's thread
   uint64_t reported = 0;
-  int ret = Z_OK;
+  PendingInput pending;
   EntryResult fault;
-  bool filled = false;  // the last call filled its block: zlib may hold more output with no more input
-  while (ret != Z_STREAM_END) {
+  bool ended = false;
+  while (!ended) {
     uint8_t* block = writer.Free();
     if (!block) break;
-    z->next_out = block;
-    z->avail_out = static_cast<uInt>(writer.block_size());
-    while (z->avail_out > 0 && ret != Z_STREAM_END) {
-      if (z->avail_in == 0 && !filled && !Refill(in, z, fault)) return fault;
-      ret = inflate(z, Z_NO_FLUSH);
-      if (ret == Z_MEM_ERROR) return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
-      if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR)  // Z_BUF_ERROR: needs more input
-        return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CompressedDamaged);
-      filled = z->avail_out == 0;
-    }
-    writer.Hand(writer.block_size() - z->avail_out);
+    size_t at = 0;
+    if (!DecodeInto(decoder, in, pending, block, writer.block_size(), at, ended, fault)) return fault;
+    writer.Hand(at);
     uint64_t done = writer.done();
     if (done - reported >= kProgressStep && done < out.expected() && progress) {
       reported = done;
@@ -233,11 +222,10 @@ EntryResult InflateOverlapped(CompressedInput& in, z_stream* z, VerifyingOutput&
 }
 
 EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::function<void(uint64_t)>& progress) {
-  InflateStream stream;
-  if (!stream.ok()) return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
-  z_stream* z = stream.get();
-  if (out.expected() >= kOverlapFrom && UsableCores() > 1) return InflateOverlapped(in, z, out, progress);
-  return InflateHere(in, z, out);
+  // Its tables and window are too large for a worker's stack.
+  std::unique_ptr<DeflateDecoder> decoder(new DeflateDecoder);
+  if (out.expected() >= kOverlapFrom && UsableCores() > 1) return InflateOverlapped(in, *decoder, out, progress);
+  return InflateHere(in, *decoder, out);
 }
 
 // 4.3.9: CRC and sizes after the data, with or without a signature. Its CRC

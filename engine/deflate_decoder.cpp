@@ -1,0 +1,323 @@
+#include "engine/deflate_decoder.h"
+
+#include <cstring>
+
+namespace zipfmt {
+
+using namespace huffman;
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit buffer loads words as little-endian");
+
+constexpr unsigned kWordBits = sizeof(size_t) * 8;
+constexpr size_t kWindow = 32768;
+// RFC 1951, 3.2.7: the order of the code length code's lengths.
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+inline uint32_t Lookup(const uint32_t* table, unsigned root_bits, size_t bits) {
+  uint32_t entry = table[bits & Mask(root_bits)];
+  if (entry & kLink) entry = table[Value(entry) + ((bits >> root_bits) & Mask(ExtraBits(entry)))];
+  return entry;
+}
+
+// RFC 1951, 3.2.6.
+struct FixedTables {
+  uint32_t literals[kLiteralTableSize];
+  uint32_t distances[kDistanceTableSize];
+  FixedTables() {
+    uint8_t lengths[288];
+    for (unsigned i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    BuildTable(Alphabet::LiteralLength, lengths, 288, kLiteralRootBits, literals, kLiteralTableSize);
+    for (unsigned i = 0; i < 32; ++i) lengths[i] = 5;
+    BuildTable(Alphabet::Distance, lengths, 32, kDistanceRootBits, distances, kDistanceTableSize);
+  }
+};
+
+const FixedTables& Fixed() {
+  static const FixedTables tables;
+  return tables;
+}
+
+}  // namespace
+
+DeflateDecoder::DeflateDecoder() { Fixed(); }
+
+// The slow path takes bytes one at a time and only as a step needs them, so
+// it never holds a whole byte it did not need: a stream's end gives back
+// exactly the bytes behind it.
+#define PULL_OR(c, what)                                          \
+  do {                                                            \
+    if ((c).in == (c).in_end) return what;                        \
+    bit_buffer_ |= static_cast<size_t>(*(c).in++) << bit_count_;  \
+    bit_count_ += 8;                                              \
+  } while (0)
+
+DeflateDecoder::Status DeflateDecoder::Decode(const uint8_t* in, size_t in_size, size_t& in_used, uint8_t* out,
+                                              size_t out_size, size_t& out_at) {
+  Cursor c{in, in + in_size, out + out_at, out + out_size, out + out_at, out};
+  Status status = Run(c);
+  if (status == Status::End) {
+    // Whole bytes still in the bit buffer lie behind the stream.
+    size_t back = bit_count_ >> 3;
+    if (back > static_cast<size_t>(c.in - in)) back = static_cast<size_t>(c.in - in);
+    c.in -= back;
+    bit_count_ -= static_cast<unsigned>(back * 8);
+    bit_buffer_ &= Mask(bit_count_);
+  }
+  in_used = static_cast<size_t>(c.in - in);
+  if (status == Status::NeedInput || status == Status::OutputFull) Keep(c.out_begin, c.made());
+  out_at = static_cast<size_t>(c.out - out);
+  return status;
+}
+
+DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
+  for (;;) {
+    switch (mode_) {
+      case Mode::Header: {
+        while (bit_count_ < 3) PULL_OR(c, Status::NeedInput);
+        final_ = bit_buffer_ & 1;
+        unsigned type = (bit_buffer_ >> 1) & 3;
+        bit_buffer_ >>= 3;
+        bit_count_ -= 3;
+        if (type == 0) {
+          bit_buffer_ >>= bit_count_ & 7;  // a stored block starts on a byte
+          bit_count_ -= bit_count_ & 7;
+          mode_ = Mode::StoredLength;
+        } else if (type == 1) {
+          literals_ = Fixed().literals;
+          distances_ = Fixed().distances;
+          mode_ = Mode::Codes;
+        } else if (type == 2) {
+          mode_ = Mode::TableSizes;
+        } else {
+          mode_ = Mode::Bad;
+        }
+        break;
+      }
+      case Mode::StoredLength: {
+        while (bit_count_ < 32) PULL_OR(c, Status::NeedInput);
+        size_t length = bit_buffer_ & 0xFFFF;
+        size_t complement = (bit_buffer_ >> 16) & 0xFFFF;
+        bit_buffer_ = (bit_buffer_ >> 16) >> 16;  // in two steps: one of 32 is undefined on a 32-bit word
+        bit_count_ -= 32;
+        if (length != (~complement & 0xFFFF)) {
+          mode_ = Mode::Bad;
+          break;
+        }
+        stored_left_ = length;
+        mode_ = Mode::StoredCopy;
+        break;
+      }
+      case Mode::StoredCopy: {
+        while (stored_left_ > 0 && bit_count_ >= 8) {
+          if (c.out == c.out_end) return Status::OutputFull;
+          *c.out++ = static_cast<uint8_t>(bit_buffer_);
+          bit_buffer_ >>= 8;
+          bit_count_ -= 8;
+          --stored_left_;
+        }
+        size_t n = stored_left_;
+        if (n > c.in_left()) n = c.in_left();
+        if (n > c.out_left()) n = c.out_left();
+        if (n) std::memcpy(c.out, c.in, n);
+        c.out += n;
+        c.in += n;
+        stored_left_ -= n;
+        if (stored_left_ > 0) return c.out == c.out_end ? Status::OutputFull : Status::NeedInput;
+        mode_ = final_ ? Mode::Done : Mode::Header;
+        break;
+      }
+      case Mode::TableSizes:
+      case Mode::CodeLengthLengths:
+      case Mode::CodeLengths:
+        if (!ReadTables(c)) return Status::NeedInput;
+        break;
+      case Mode::Codes: {
+        if (c.in_left() >= kFastInput && c.out_left() >= kFastOutput) {
+          FastCodes(c);
+          break;
+        }
+        if (c.out == c.out_end) return Status::OutputFull;
+        uint32_t entry;
+        for (;;) {
+          entry = Lookup(literals_, kLiteralRootBits, bit_buffer_);
+          if (CodeBits(entry) <= bit_count_) break;
+          PULL_OR(c, Status::NeedInput);
+        }
+        unsigned bits = CodeBits(entry);
+        if ((entry & 0xFF00) == kLiteral) {
+          *c.out++ = static_cast<uint8_t>(Value(entry));
+        } else if (entry & kBase) {
+          unsigned extra = ExtraBits(entry);
+          while (bit_count_ < bits + extra) PULL_OR(c, Status::NeedInput);
+          match_length_ = Value(entry) + ((bit_buffer_ >> bits) & Mask(extra));
+          bits += extra;
+          mode_ = Mode::Distance;
+        } else if (entry & kEnd) {
+          mode_ = final_ ? Mode::Done : Mode::Header;
+        } else {
+          mode_ = Mode::Bad;
+          break;
+        }
+        bit_buffer_ >>= bits;
+        bit_count_ -= bits;
+        break;
+      }
+      case Mode::Distance: {
+        uint32_t entry;
+        for (;;) {
+          entry = Lookup(distances_, kDistanceRootBits, bit_buffer_);
+          if (CodeBits(entry) <= bit_count_) break;
+          PULL_OR(c, Status::NeedInput);
+        }
+        if (!(entry & kBase)) {
+          mode_ = Mode::Bad;
+          break;
+        }
+        bit_buffer_ >>= CodeBits(entry);
+        bit_count_ -= CodeBits(entry);
+        match_distance_ = Value(entry);
+        distance_extra_ = ExtraBits(entry);
+        mode_ = Mode::DistanceExtra;
+        break;
+      }
+      case Mode::DistanceExtra:
+        while (bit_count_ < distance_extra_) PULL_OR(c, Status::NeedInput);
+        match_distance_ += bit_buffer_ & Mask(distance_extra_);
+        bit_buffer_ >>= distance_extra_;
+        bit_count_ -= distance_extra_;
+        mode_ = Mode::Copy;
+        break;
+      case Mode::Copy: {
+        if (c.out == c.out_end) return Status::OutputFull;
+        size_t n = match_length_ < c.out_left() ? match_length_ : c.out_left();
+        if (!CopyMatch(c, n, match_distance_)) {
+          mode_ = Mode::Bad;
+          break;
+        }
+        match_length_ -= n;
+        if (match_length_ == 0) mode_ = Mode::Codes;
+        break;
+      }
+      case Mode::Done:
+        return Status::End;
+      case Mode::Bad:
+        return Status::Damaged;
+    }
+  }
+}
+
+// The dynamic block's header (RFC 1951, 3.2.7), step by step.
+bool DeflateDecoder::ReadTables(Cursor& c) {
+  if (mode_ == Mode::TableSizes) {
+    while (bit_count_ < 14) PULL_OR(c, false);
+    literal_count_ = static_cast<unsigned>(bit_buffer_ & 31) + 257;
+    distance_count_ = static_cast<unsigned>((bit_buffer_ >> 5) & 31) + 1;
+    length_count_ = static_cast<unsigned>((bit_buffer_ >> 10) & 15) + 4;
+    bit_buffer_ >>= 14;
+    bit_count_ -= 14;
+    if (literal_count_ > 286 || distance_count_ > 30) {
+      mode_ = Mode::Bad;
+      return true;
+    }
+    lengths_read_ = 0;
+    mode_ = Mode::CodeLengthLengths;
+  }
+  if (mode_ == Mode::CodeLengthLengths) {
+    while (lengths_read_ < length_count_) {
+      while (bit_count_ < 3) PULL_OR(c, false);
+      lengths_[kCodeLengthOrder[lengths_read_++]] = static_cast<uint8_t>(bit_buffer_ & 7);
+      bit_buffer_ >>= 3;
+      bit_count_ -= 3;
+    }
+    while (lengths_read_ < 19) lengths_[kCodeLengthOrder[lengths_read_++]] = 0;
+    if (!BuildTable(Alphabet::CodeLength, lengths_, 19, kCodeLengthRootBits, code_length_table_,
+                    kCodeLengthTableSize)) {
+      mode_ = Mode::Bad;
+      return true;
+    }
+    lengths_read_ = 0;
+    mode_ = Mode::CodeLengths;
+  }
+  const unsigned total = literal_count_ + distance_count_;
+  while (lengths_read_ < total) {
+    uint32_t entry;
+    for (;;) {
+      entry = code_length_table_[bit_buffer_ & Mask(kCodeLengthRootBits)];
+      if (CodeBits(entry) <= bit_count_) break;
+      PULL_OR(c, false);
+    }
+    unsigned bits = CodeBits(entry);
+    unsigned symbol = Value(entry);
+    if (symbol < 16) {
+      lengths_[lengths_read_++] = static_cast<uint8_t>(symbol);
+      bit_buffer_ >>= bits;
+      bit_count_ -= bits;
+      continue;
+    }
+    unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+    while (bit_count_ < bits + extra) PULL_OR(c, false);
+    unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((bit_buffer_ >> bits) & Mask(extra));
+    bit_buffer_ >>= bits + extra;
+    bit_count_ -= bits + extra;
+    if ((symbol == 16 && lengths_read_ == 0) || repeat > total - lengths_read_) {
+      mode_ = Mode::Bad;
+      return true;
+    }
+    uint8_t value = symbol == 16 ? lengths_[lengths_read_ - 1] : 0;
+    while (repeat--) lengths_[lengths_read_++] = value;
+  }
+  if (lengths_[256] == 0 ||  // no end of block
+      !BuildTable(Alphabet::LiteralLength, lengths_, literal_count_, kLiteralRootBits, literal_table_,
+                  kLiteralTableSize) ||
+      !BuildTable(Alphabet::Distance, lengths_ + literal_count_, distance_count_, kDistanceRootBits,
+                  distance_table_, kDistanceTableSize)) {
+    mode_ = Mode::Bad;
+    return true;
+  }
+  literals_ = literal_table_;
+  distances_ = distance_table_;
+  mode_ = Mode::Codes;
+  return true;
+}
+
+#undef PULL_OR
+
+// Copies n bytes of a match; the part before this call's output comes from
+// the window. False when the distance reaches before the stream's start.
+bool DeflateDecoder::CopyMatch(Cursor& c, size_t n, size_t distance) {
+  size_t made = c.made();
+  if (distance > made) {
+    size_t back = distance - made;
+    if (back > window_have_) return false;
+    size_t from = (window_next_ + kWindow - back) & (kWindow - 1);
+    size_t take = n < back ? n : back;
+    n -= take;
+    while (take--) {
+      *c.out++ = window_[from];
+      from = (from + 1) & (kWindow - 1);
+    }
+  }
+  const uint8_t* source = c.out - distance;
+  while (n--) *c.out++ = *source++;
+  return true;
+}
+
+// Keeps the last 32 KiB of output for the next call.
+void DeflateDecoder::Keep(const uint8_t* out, size_t n) {
+  if (n >= kWindow) {
+    std::memcpy(window_, out + n - kWindow, kWindow);
+    window_next_ = 0;
+    window_have_ = kWindow;
+    return;
+  }
+  size_t first = kWindow - window_next_;
+  if (first > n) first = n;
+  std::memcpy(window_ + window_next_, out, first);
+  std::memcpy(window_, out + first, n - first);
+  window_next_ = (window_next_ + n) & (kWindow - 1);
+  window_have_ = window_have_ + n < kWindow ? window_have_ + n : kWindow;
+}
+
+}  // namespace zipfmt

@@ -1,0 +1,113 @@
+// The decoder's inner loop, for the stretches where input and output have
+// room for a whole step: no checks of either inside a step.
+#include <cstring>
+
+#include "engine/deflate_decoder.h"
+
+namespace zipfmt {
+
+using namespace huffman;
+
+namespace {
+
+constexpr unsigned kWordBits = sizeof(size_t) * 8;
+inline size_t LoadWord(const uint8_t* p) {
+  size_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+void DeflateDecoder::FastCodes(Cursor& c) {
+  size_t bits = bit_buffer_;
+  unsigned count = bit_count_;
+  const uint8_t* in = c.in;
+  uint8_t* out = c.out;
+  const uint8_t* const in_last = c.in_end - kFastInput;
+  uint8_t* const out_last = c.out_end - kFastOutput;
+  const uint32_t* const literals = literals_;
+  const uint32_t* const distances = distances_;
+  // Fills the buffer to at least kWordBits - 8 bits without a branch: the
+  // byte only partly taken is loaded again next time, and its bits above
+  // count are the same ones.
+  auto refill = [&] {
+    bits |= LoadWord(in) << count;
+    in += (kWordBits - 1 - count) >> 3;
+    count |= kWordBits - 8;
+  };
+  auto drop = [&](unsigned n) {
+    bits >>= n;
+    count -= n;
+  };
+  while (in <= in_last && out <= out_last) {
+    refill();
+    uint32_t entry = literals[bits & Mask(kLiteralRootBits)];
+    if (entry & kLink) entry = literals[Value(entry) + ((bits >> kLiteralRootBits) & Mask(ExtraBits(entry)))];
+    if ((entry & 0xFF00) == kLiteral) {
+      drop(CodeBits(entry));
+      *out++ = static_cast<uint8_t>(Value(entry));
+      continue;
+    }
+    if (!(entry & kBase)) {
+      if (entry & kEnd) {
+        drop(CodeBits(entry));
+        mode_ = final_ ? Mode::Done : Mode::Header;
+      } else {
+        mode_ = Mode::Bad;
+      }
+      break;
+    }
+    drop(CodeBits(entry));
+    size_t length = Value(entry) + (bits & Mask(ExtraBits(entry)));
+    drop(ExtraBits(entry));
+    if (kWordBits == 32) refill();
+    entry = distances[bits & Mask(kDistanceRootBits)];
+    if (entry & kLink) entry = distances[Value(entry) + ((bits >> kDistanceRootBits) & Mask(ExtraBits(entry)))];
+    if (!(entry & kBase)) {
+      mode_ = Mode::Bad;
+      break;
+    }
+    drop(CodeBits(entry));
+    if (kWordBits == 32) refill();
+    size_t distance = Value(entry) + (bits & Mask(ExtraBits(entry)));
+    drop(ExtraBits(entry));
+    if (distance > static_cast<size_t>(out - c.history)) {
+      c.out = out;
+      if (!CopyMatch(c, length, distance)) {
+        mode_ = Mode::Bad;
+        break;
+      }
+      out = c.out;
+      continue;
+    }
+    // Whole words, the last one past the match's end: the next step writes
+    // over the excess. Closer than a word, the first word is made a byte at
+    // a time and then repeats from a multiple of the distance.
+    const uint8_t* from = out - distance;
+    uint8_t* const end = out + length;
+    uint8_t* to = out;
+    if (distance < 8) {
+      for (int i = 0; i < 8; ++i) to[i] = from[i];
+      size_t step = distance;
+      while (step < 8) step += distance;
+      to += 8;
+      from = to - step;
+    }
+    while (to < end) {
+      std::memcpy(to, from, 8);
+      to += 8;
+      from += 8;
+    }
+    out = end;
+  }
+  // Whole bytes in the buffer go back to the input for the careful path.
+  in -= count >> 3;
+  count &= 7;
+  bit_buffer_ = bits & Mask(count);
+  bit_count_ = count;
+  c.in = in;
+  c.out = out;
+}
+
+}  // namespace zipfmt
