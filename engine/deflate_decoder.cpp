@@ -10,7 +10,6 @@ namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit buffer loads words as little-endian");
 
-constexpr unsigned kWordBits = sizeof(size_t) * 8;
 constexpr size_t kWindow = 32768;
 // RFC 1951, 3.2.7: the order of the code length code's lengths.
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -294,13 +293,21 @@ bool DeflateDecoder::CopyMatch(Cursor& c, size_t n, size_t distance) {
     size_t from = (window_next_ + kWindow - back) & (kWindow - 1);
     size_t take = n < back ? n : back;
     n -= take;
-    while (take--) {
-      *c.out++ = window_[from];
-      from = (from + 1) & (kWindow - 1);
+    while (take > 0) {  // the ring in at most two pieces
+      size_t piece = kWindow - from < take ? kWindow - from : take;
+      std::memcpy(c.out, window_ + from, piece);
+      c.out += piece;
+      take -= piece;
+      from = 0;
     }
   }
   const uint8_t* source = c.out - distance;
-  while (n--) *c.out++ = *source++;
+  if (n <= distance) {
+    std::memcpy(c.out, source, n);
+    c.out += n;
+  } else {
+    while (n--) *c.out++ = *source++;  // overlapping: each byte may be one just made
+  }
   return true;
 }
 

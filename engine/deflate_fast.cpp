@@ -40,13 +40,35 @@ void DeflateDecoder::FastCodes(Cursor& c) {
     bits >>= n;
     count -= n;
   };
-  while (in <= in_last && out <= out_last) {
-    refill();
-    uint32_t entry = literals[bits & Mask(kLiteralRootBits)];
-    if (entry & kLink) entry = literals[Value(entry) + ((bits >> kLiteralRootBits) & Mask(ExtraBits(entry)))];
+  auto lookup = [&](const uint32_t* table, unsigned root_bits) {
+    uint32_t entry = table[bits & Mask(root_bits)];
+    if (entry & kLink) entry = table[Value(entry) + ((bits >> root_bits) & Mask(ExtraBits(entry)))];
+    return entry;
+  };
+  refill();
+  uint32_t entry = lookup(literals, kLiteralRootBits);
+  // Each turn starts with at least kWordBits - 8 bits and the next entry
+  // looked up already. The room is checked after the look-ahead's refill, so
+  // the first turn, which the caller's room admits, runs unchecked.
+  do {
     if ((entry & 0xFF00) == kLiteral) {
       drop(CodeBits(entry));
       *out++ = static_cast<uint8_t>(Value(entry));
+      if (kWordBits == 64) {
+        // 41 bits are left at least: a second literal, and room for a third.
+        entry = lookup(literals, kLiteralRootBits);
+        if ((entry & 0xFF00) == kLiteral) {
+          drop(CodeBits(entry));
+          *out++ = static_cast<uint8_t>(Value(entry));
+          entry = lookup(literals, kLiteralRootBits);
+          if ((entry & 0xFF00) == kLiteral) {
+            drop(CodeBits(entry));
+            *out++ = static_cast<uint8_t>(Value(entry));
+          }
+        }
+      }
+      refill();
+      entry = lookup(literals, kLiteralRootBits);
       continue;
     }
     if (!(entry & kBase)) {
@@ -62,8 +84,7 @@ void DeflateDecoder::FastCodes(Cursor& c) {
     size_t length = Value(entry) + (bits & Mask(ExtraBits(entry)));
     drop(ExtraBits(entry));
     if (kWordBits == 32) refill();
-    entry = distances[bits & Mask(kDistanceRootBits)];
-    if (entry & kLink) entry = distances[Value(entry) + ((bits >> kDistanceRootBits) & Mask(ExtraBits(entry)))];
+    entry = lookup(distances, kDistanceRootBits);
     if (!(entry & kBase)) {
       mode_ = Mode::Bad;
       break;
@@ -72,6 +93,8 @@ void DeflateDecoder::FastCodes(Cursor& c) {
     if (kWordBits == 32) refill();
     size_t distance = Value(entry) + (bits & Mask(ExtraBits(entry)));
     drop(ExtraBits(entry));
+    refill();
+    entry = lookup(literals, kLiteralRootBits);
     if (distance > static_cast<size_t>(out - c.history)) {
       c.out = out;
       if (!CopyMatch(c, length, distance)) {
@@ -100,7 +123,7 @@ void DeflateDecoder::FastCodes(Cursor& c) {
       from += 8;
     }
     out = end;
-  }
+  } while (in <= in_last && out <= out_last);
   // Whole bytes in the buffer go back to the input for the careful path.
   in -= count >> 3;
   count &= 7;
