@@ -11,7 +11,7 @@ bool BlockWriter::Start(size_t block_size) {
   try {
     for (auto& block : blocks_) block.reset(new uint8_t[block_size]);
     block_size_ = block_size;
-    writer_ = std::thread([this] { Write(); });
+    writer_ = Thread([this] { Write(); });
     return true;
   } catch (const std::bad_alloc&) {
   } catch (const std::system_error&) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "engine/thread_sync.h"
 
@@ -53,7 +52,7 @@ class BlockWriter {
   bool failed_ = false;
   Mutex mutex_;
   CondVar changed_;
-  std::thread writer_;
+  Thread writer_;
 };
 
 }  // namespace zipfmt

@@ -64,7 +64,7 @@ DecodeWorkers::~DecodeWorkers() {
     for (DecodeJob* job : running_) job->cancelled = true;
   }
   queued_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (Thread& t : threads_) t.join();
 }
 
 bool DecodeWorkers::Submit(DecodeJob& job) {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/entry_reader.h"
@@ -80,7 +79,7 @@ class DecodeWorkers {
   unsigned sleeping_ = 0;              // workers waiting on queued_
   const DecodeJob* awaited_ = nullptr;  // the job the calling thread waits on progressed_ for
   bool ending_ = false;
-  std::vector<std::thread> threads_;
+  std::vector<Thread> threads_;
 };
 
 // The cores this process may run on: its affinity mask, which taskset or a

@@ -1,13 +1,17 @@
-// The lock and the wake-up the engine's threads share. On Windows the
-// system's slim lock and condition variable: those of mingw's thread library
-// wait on kernel events, so every contended lock, wait and wake is a call
-// into the kernel (under Wine a round trip to its server, dearer than
-// decoding a small entry), where these wait on an address. Elsewhere the
-// standard ones.
+// The engine's threads, and the lock and the wake-up they share. On Windows
+// the system's own: mingw's thread library waits on kernel events, so every
+// contended lock, wait and wake is a call into the kernel (under Wine a
+// round trip to its server, dearer than decoding a small entry), where the
+// slim lock and the condition variable wait on an address; and it starts a
+// thread with several such calls, and an event it waits for, around the one
+// CreateThread it needs. Elsewhere the standard ones.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace zipfmt {
 
@@ -45,10 +49,27 @@ class CondVar {
   void* state_ = nullptr;  // a CONDITION_VARIABLE, empty when zero
 };
 
+// As std::thread, for what the engine asks of one: start, join.
+class Thread {
+ public:
+  Thread() = default;
+  // Throws std::system_error when no thread can be started.
+  explicit Thread(std::function<void()> body);
+  Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Thread& operator=(Thread&& other) noexcept;
+  ~Thread();  // as std::thread's: ends the program when never joined
+  bool joinable() const { return handle_ != nullptr; }
+  void join();
+
+ private:
+  void* handle_ = nullptr;
+};
+
 #else
 
 using Mutex = std::mutex;
 using CondVar = std::condition_variable;
+using Thread = std::thread;
 
 #endif
 

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <exception>
+#include <system_error>
+
 #include "engine/thread_sync.h"
 
 namespace zipfmt {
@@ -9,6 +12,16 @@ static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == 
 
 SRWLOCK* Slim(void*& state) { return reinterpret_cast<SRWLOCK*>(&state); }
 CONDITION_VARIABLE* Condition(void*& state) { return reinterpret_cast<CONDITION_VARIABLE*>(&state); }
+
+DWORD WINAPI RunBody(void* parameter) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
+  try {
+    (*body)();
+  } catch (...) {
+    std::terminate();  // as an exception leaving a std::thread's function
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -22,6 +35,34 @@ void CondVar::notify_all() { WakeAllConditionVariable(Condition(state_)); }
 void CondVar::wait(std::unique_lock<Mutex>& lock) {
   // Without a time limit it returns only once woken, the lock held again.
   SleepConditionVariableSRW(Condition(state_), Slim(lock.mutex()->state_), INFINITE, 0);
+}
+
+Thread::Thread(std::function<void()> body) {
+  auto* start = new std::function<void()>(std::move(body));
+  // The stack the program's own threads get, as mingw's library gives it.
+  handle_ = CreateThread(nullptr, 0, RunBody, start, 0, nullptr);
+  if (!handle_) {
+    DWORD error = GetLastError();
+    delete start;
+    throw std::system_error(static_cast<int>(error), std::system_category(), "CreateThread");
+  }
+}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+  if (joinable()) std::terminate();
+  handle_ = other.handle_;
+  other.handle_ = nullptr;
+  return *this;
+}
+
+Thread::~Thread() {
+  if (joinable()) std::terminate();
+}
+
+void Thread::join() {
+  WaitForSingleObject(handle_, INFINITE);
+  CloseHandle(handle_);
+  handle_ = nullptr;
 }
 
 }  // namespace zipfmt
