@@ -83,13 +83,14 @@ const std::vector<Record>& Table() {
 
 constexpr size_t kDataBytes = 32;  // stands for the entries' data in front of the directory
 
-// The table as an archive, the first record's comment lengthened by shift
-// bytes to move every later record against the chunks; with zip64_end the
-// counts lie in the ZIP64 end record.
-std::string Archive(size_t shift, bool zip64_end, const std::string& archive_comment) {
+// The records as an archive, the first record's comment lengthened by
+// shift bytes to move every later record against the chunks; with
+// zip64_end the counts lie in the ZIP64 end record.
+std::string Archive(const std::vector<Record>& records, size_t shift, bool zip64_end,
+                    const std::string& archive_comment) {
   std::string central;
-  for (size_t i = 0; i < Table().size(); ++i) {
-    const Record& r = Table()[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
     std::string comment = r.comment + (i == 0 ? std::string(shift, 's') : "");
     Put32(central, 0x02014b50);
     Put16(central, 45);
@@ -112,7 +113,7 @@ std::string Archive(size_t shift, bool zip64_end, const std::string& archive_com
   }
   std::string zip(kDataBytes, 'd');
   zip += central;
-  const auto count = static_cast<uint32_t>(Table().size());
+  const auto count = static_cast<uint32_t>(records.size());
   if (zip64_end) {
     const uint64_t record_at = zip.size();
     Put32(zip, 0x06064b50);
@@ -147,10 +148,10 @@ zipfmt::Directory Read(const std::string& zip, size_t chunk) {
   return zipfmt::ReadDirectory(source, chunk);
 }
 
-void ExpectTable(const zipfmt::Directory& dir, size_t entries) {
+void ExpectRecords(const zipfmt::Directory& dir, const std::vector<Record>& records, size_t entries) {
   ASSERT_EQ(dir.entries.size(), entries);
   for (size_t i = 0; i < entries; ++i) {
-    const Record& r = Table()[i];
+    const Record& r = records[i];
     const zipfmt::DirectoryEntry& e = dir.entries[i];
     SCOPED_TRACE("entry " + std::to_string(i + 1));
     EXPECT_EQ(e.name, r.name);
@@ -182,9 +183,9 @@ TEST(DirectoryChunks, RecordsAcrossTheChunksEndReadAsTheyWereWritten) {
       SCOPED_TRACE("chunk " + std::to_string(chunk) + ", shift " + std::to_string(shift));
       bool zip64_end = shift % 2 == 1;
       std::string comment = shift % 3 == 0 ? "livery archive \xc3\xa9t\xc3\xa9" : "";
-      zipfmt::Directory dir = Read(Archive(shift, zip64_end, comment), chunk);
+      zipfmt::Directory dir = Read(Archive(Table(), shift, zip64_end, comment), chunk);
       ASSERT_EQ(dir.error, zipfmt::DirectoryError::None) << dir.error_detail;
-      ExpectTable(dir, Table().size());
+      ExpectRecords(dir, Table(), Table().size());
       EXPECT_EQ(dir.comment, comment);
       EXPECT_EQ(dir.prefix_bytes, 0u);
       EXPECT_EQ(dir.trailing_bytes, 0u);
@@ -199,14 +200,39 @@ TEST(DirectoryChunks, RecordCutShortAtTheDirectorysEndIsDamage) {
   for (size_t chunk : kChunks) {
     for (size_t shift = 0; shift < kShifts; shift += 7) {
       SCOPED_TRACE("chunk " + std::to_string(chunk) + ", shift " + std::to_string(shift));
-      std::string zip = Archive(shift, false, "");
+      std::string zip = Archive(Table(), shift, false, "");
       size_t last = zip.rfind("PK\x01\x02");
       zip[last + 28] = static_cast<char>(zip[last + 28] + 1);  // the name length's low byte
       zipfmt::Directory dir = Read(zip, chunk);
       EXPECT_EQ(dir.error, zipfmt::DirectoryError::Damaged);
       EXPECT_EQ(dir.error_detail, "entry 8 of the central directory is cut short");
-      ExpectTable(dir, Table().size() - 1);
+      ExpectRecords(dir, Table(), Table().size() - 1);
     }
+  }
+}
+
+// Names of the longest lengths a record holds, converted to more bytes
+// than that, among short ones: every name keeps its bytes, whichever piece
+// of the directory's pool it went to.
+TEST(DirectoryChunks, LongestNamesKeepTheirBytes) {
+  const std::string ascii(65535, 'a');
+  const std::string cp437(65535, '\xe1');  // sharp s: two bytes each in UTF-8
+  std::string utf8;
+  for (size_t i = 0; i < cp437.size(); ++i) utf8 += "\xc3\x9f";
+  const std::vector<Record> records = {
+      {"first.bmp", 0, 1, 1, 1, 0, "", "", "first.bmp", 1, 1, 0, 0, false, false},
+      {ascii, 0, 2, 2, 2, 0, "", "", ascii, 2, 2, 0, 0, false, false},
+      {"second.bmp", 0, 3, 3, 3, 0, "", "", "second.bmp", 3, 3, 0, 0, false, false},
+      {cp437, 0, 4, 4, 4, 0, "", "", utf8, 4, 4, 0, 0, false, false},
+      {"Gr\x94\xe1" "e.txt", 0, 5, 5, 5, 0, "", "", "Gr\xc3\xb6\xc3\x9f" "e.txt", 5, 5, 0, 0, false, false},
+      {cp437, 0, 6, 6, 6, 0, "", "", utf8, 6, 6, 0, 0, false, false},
+      {"last.cfg", 0, 7, 7, 7, 0, "", "", "last.cfg", 7, 7, 0, 0, false, false},
+  };
+  for (size_t chunk : {size_t{64}, size_t{64 * 1024}}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    zipfmt::Directory dir = Read(Archive(records, 0, false, ""), chunk);
+    ASSERT_EQ(dir.error, zipfmt::DirectoryError::None) << dir.error_detail;
+    ExpectRecords(dir, records, records.size());
   }
 }
 
