@@ -30,10 +30,14 @@ uint32_t SymbolEntry(Alphabet alphabet, unsigned symbol) {
   return kInvalid;
 }
 
+// The low bits of code in reverse order, by swapping halves of ever smaller
+// width: tables are built once per block, thousands of times in a large entry.
 unsigned Reverse(unsigned code, unsigned bits) {
-  unsigned reversed = 0;
-  for (unsigned i = 0; i < bits; ++i, code >>= 1) reversed = reversed << 1 | (code & 1);
-  return reversed;
+  code = ((code & 0x5555) << 1) | ((code >> 1) & 0x5555);
+  code = ((code & 0x3333) << 2) | ((code >> 2) & 0x3333);
+  code = ((code & 0x0F0F) << 4) | ((code >> 4) & 0x0F0F);
+  code = ((code & 0x00FF) << 8) | ((code >> 8) & 0x00FF);
+  return code >> (16 - bits);
 }
 
 void Fill(uint32_t* table, size_t n, uint32_t entry) {
