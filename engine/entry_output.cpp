@@ -47,7 +47,7 @@ bool TempOutput::Finish() {
 bool TempOutput::Commit(const std::string& target, int64_t modified, bool replaces) {
   if (!sink_.file || path_.empty()) return false;
   if (replaces && !flushed_ && !(flushed_ = sink_.file->Flush())) return false;
-  if (!RenameOver(path_, target)) return false;
+  if (!sink_.file->RenameOver(path_, target)) return false;
   path_.clear();
   // A file without its time is still the right file.
   if (modified) sink_.file->SetModifiedTime(modified);

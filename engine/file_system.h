@@ -66,6 +66,9 @@ class OutputFile {
   // Sets the file's modification time (seconds since 1970, UTC); a write
   // after it would set it again.
   bool SetModifiedTime(int64_t unix_seconds);
+  // The free RenameOver for this open file, created at from; on Windows
+  // through its own handle where the system allows it.
+  bool RenameOver(const std::string& from, const std::string& to);
   bool Close();
 
  private:

@@ -120,6 +120,8 @@ bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
   return futimens(static_cast<int>(handle_), times) == 0;
 }
 
+bool OutputFile::RenameOver(const std::string& from, const std::string& to) { return zipfmt::RenameOver(from, to); }
+
 bool OutputFile::Close() {
   int fd = static_cast<int>(handle_);
   handle_ = -1;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstddef>
+
 #include "common/wide_text.h"
 #include "engine/file_system.h"
 
@@ -111,20 +113,54 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   return names;
 }
 
+namespace {
+
 // Windows refuses to replace a file that is open elsewhere for a moment (a
 // virus scanner, another request setting its time): the replace is tried
 // again a few times before it counts as refused.
 constexpr int kRenameTries = 40;
 
+enum class Renamed { Yes, No, NotThisWay };
+
+// Tries rename() until it holds, fails for good, or has failed kRenameTries
+// times for a file open elsewhere.
+template <typename Rename>
+Renamed TryRename(Rename rename) {
+  for (int attempt = 1;; ++attempt) {
+    if (rename()) return Renamed::Yes;
+    DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return Renamed::NotThisWay;
+    if (attempt == kRenameTries) return Renamed::No;
+    Sleep(attempt < 10 ? 1 : 20);
+  }
+}
+
+// Through the file's own handle, with the full target path: MoveFileExW
+// opens the file once more for the rename, under Wine three further round
+// trips to its server. Whatever this way refuses for another reason than a
+// file open elsewhere, MoveFileExW is asked to do.
+Renamed RenameByHandle(HANDLE h, const std::wstring& to) {
+  DWORD full_length = GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
+  if (full_length == 0) return Renamed::NotThisWay;
+  const size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + full_length * sizeof(wchar_t);
+  std::unique_ptr<uint64_t[]> storage(new uint64_t[(bytes + 7) / 8]());
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(storage.get());
+  DWORD written = GetFullPathNameW(to.c_str(), full_length, info->FileName, nullptr);
+  if (written == 0 || written >= full_length) return Renamed::NotThisWay;
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = written * sizeof(wchar_t);
+  return TryRename([&] { return SetFileInformationByHandle(h, FileRenameInfo, info, static_cast<DWORD>(bytes)) != 0; });
+}
+
+}  // namespace
+
 bool RenameOver(const std::string& from, const std::string& to) {
   std::wstring wide_from = Widen(from), wide_to = Widen(to);
   if (wide_from.empty() || wide_to.empty()) return false;
-  for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DWORD error = GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kRenameTries) return false;
-    Sleep(attempt < 10 ? 1 : 20);
-  }
+  return TryRename([&] {
+           return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+         }) == Renamed::Yes;
 }
 
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
@@ -137,9 +173,10 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   exists = false;
   std::wstring wide = Widen(path);
   if (wide.empty()) return nullptr;
-  // FILE_SHARE_DELETE: the file is renamed into place while still open.
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  // DELETE and FILE_SHARE_DELETE: the file is renamed into place while
+  // still open, through this handle or by its name.
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
@@ -173,6 +210,13 @@ bool OutputFile::SetModifiedTime(int64_t unix_seconds) {
   ft.dwLowDateTime = static_cast<DWORD>(ticks);
   ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
   return SetFileTime(AsHandle(handle_), nullptr, &ft, &ft) != 0;
+}
+
+bool OutputFile::RenameOver(const std::string& from, const std::string& to) {
+  std::wstring wide_to = Widen(to);
+  if (wide_to.empty()) return false;
+  Renamed renamed = RenameByHandle(AsHandle(handle_), wide_to);
+  return renamed == Renamed::NotThisWay ? zipfmt::RenameOver(from, to) : renamed == Renamed::Yes;
 }
 
 bool OutputFile::Close() {
