@@ -1,7 +1,5 @@
 #include "engine/entry_reader.h"
 
-#include <zlib.h>
-
 #include <memory>
 #include <new>
 #include <string_view>
