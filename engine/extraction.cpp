@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/decode_schedule.h"
 #include "engine/engine_texts.h"
@@ -12,6 +13,7 @@
 #include "engine/extraction_plan.h"
 #include "engine/extraction_reports.h"
 #include "engine/file_system.h"
+#include "engine/name_rules.h"
 #include "engine/pkware_crypto.h"
 #include "zip/archive_file.h"
 #include "zip/read_window.h"
@@ -48,7 +50,12 @@ class Extraction {
   std::string Target(const PlannedEntry& planned);
   Existing Decide(const DirectoryEntry& entry, const std::string& target) const;
   // replaces: a file is at the target, which the entry's file is to replace.
-  bool MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces);
+  // settled: what the target was found to be when the entry's job was
+  // planned, where that still holds; null to look now.
+  bool MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces, const Existing* settled);
+  // Whether no entry from the one at work up to index may reach index's file:
+  // the look at its target taken now then holds at its turn.
+  bool SettledAhead(uint32_t index) const;
   // The schedule's question: whether the entry at index may be decoded ahead.
   bool PlanJob(uint32_t index, DecodeSchedule::JobPlan& job);
   // Tries the known password, then asks, within the attempts.
@@ -74,6 +81,13 @@ class Extraction {
   bool password_proven_ = false;  // password_ has brought an entry through intact
   bool ask_passwords_ = true;
   int32_t written_ = 0;
+  uint32_t current_ = 0;  // the entry at work
+  // FileNameKey of the entries planned ahead, by index modulo their count.
+  static constexpr uint32_t kKeysAhead = 256;
+  uint64_t keys_[kKeysAhead] = {};
+  // Per entry with a job: 1 + the Existing its planning found, where that
+  // holds at its turn; 0 to look again.
+  std::vector<uint8_t> settled_;
 };
 
 int32_t Extraction::Run(const Directory& dir) {
@@ -92,6 +106,7 @@ int32_t Extraction::Run(const Directory& dir) {
     reports_.At(index, count);
     const DirectoryEntry& entry = *plan_->entries()[index].entry;
     try {
+      current_ = index;
       schedule_->Ahead(index);
       ExtractEntry(index);
     } catch (const std::bad_alloc&) {
@@ -137,8 +152,9 @@ Existing Extraction::Decide(const DirectoryEntry& entry, const std::string& targ
   return (request_.options & UNZ_OPT_OVERWRITE) ? Existing::Replace : Existing::Ask;
 }
 
-bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces) {
-  Existing existing = Decide(entry, target);
+bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces,
+                          const Existing* settled) {
+  Existing existing = settled ? *settled : Decide(entry, target);
   replaces = existing != Existing::WriteNew;
   switch (existing) {
     case Existing::WriteNew: case Existing::Replace: return true;
@@ -164,6 +180,7 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
 bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   const PlannedEntry& planned = plan_->entries()[index];
   const DirectoryEntry& entry = *planned.entry;
+  keys_[index % kKeysAhead] = FileNameKey(entry.name);  // every entry's, also of those without a job
   if (entry.is_directory || planned.copy || planned.unsafe || planned.names_base) return false;
   if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) return false;
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;
@@ -181,7 +198,23 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
     job.replaces = existing != Existing::WriteNew;
     sweep_.Sweep(job.folder);  // before this request's own temporary files are there
     job.modified = ModifiedUtc(entry);
+    if (SettledAhead(index)) {
+      if (settled_.empty()) settled_.resize(plan_->entries().size());
+      settled_[index] = static_cast<uint8_t>(1 + static_cast<int>(existing));
+    }
   }
+  return true;
+}
+
+// Each look of a name that is not there costs a search of the folder (under
+// Wine a read of the whole folder, for the case): the look taken at planning
+// is kept unless an entry before this one may make or change its file.
+bool Extraction::SettledAhead(uint32_t index) const {
+  if (index - current_ >= kKeysAhead) return false;
+  const uint64_t key = keys_[index % kKeysAhead];
+  if (key == 0 && index > current_) return false;
+  for (uint32_t before = current_; before < index; ++before)
+    if (keys_[before % kKeysAhead] == key || keys_[before % kKeysAhead] == 0) return false;
   return true;
 }
 
@@ -208,9 +241,12 @@ void Extraction::ExtractEntry(uint32_t index) {
                      EngineTexts::Skipped(entry.name, EngineTexts::MethodNotSupported(entry.method, MethodName(entry.method))));
     return;
   }
-  bool replaces = false;
-  if (!test_ && !MayWrite(entry, target, replaces)) return;
   DecodeJob* job = schedule_->Job(index);
+  Existing settled = Existing::WriteNew;
+  bool known = index < settled_.size() && settled_[index] != 0;
+  if (known) settled = static_cast<Existing>(settled_[index] - 1);
+  bool replaces = false;
+  if (!test_ && !MayWrite(entry, target, replaces, known ? &settled : nullptr)) return;
   EntryData data;
   if (job) {
     data = job->data;  // located when the job was planned

@@ -106,4 +106,28 @@ std::string UnsafeNameReason(const std::string& component) {
   return {};
 }
 
+namespace {
+
+std::string_view LastComponent(std::string_view name) {
+  while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+  size_t cut = name.find_last_of("/\\");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+}  // namespace
+
+uint64_t FileNameKey(std::string_view name) {
+  uint64_t key = 14695981039346656037ull;  // FNV-1a
+  for (char c : LastComponent(name)) {
+    if (static_cast<uint8_t>(c) >= 0x80 || c == '~') return 0;
+    key = (key ^ static_cast<uint8_t>(Fold(c))) * 1099511628211ull;
+  }
+  return key | 1;
+}
+
+bool MayNameOneFile(std::string_view a, std::string_view b) {
+  uint64_t ka = FileNameKey(a), kb = FileNameKey(b);
+  return ka == 0 || kb == 0 || ka == kb;
+}
+
 }  // namespace zipfmt

@@ -1,6 +1,7 @@
 // Which entries a request selects and which names are safe to create.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,14 @@ std::vector<std::string> SplitEntryName(std::string_view name);
 // Why one component cannot be a file or folder name on Windows, or "" when
 // it can. The same rules hold natively, so an archive behaves alike on both.
 std::string UnsafeNameReason(const std::string& component);
+
+// Whether two entry names may lead to one file, folders apart: true when
+// their last components are equal but for the case of ASCII letters, or
+// when either holds a letter outside ASCII (whose case Windows ignores too)
+// or a '~' (an 8.3 alias names another file). Never false for one file.
+bool MayNameOneFile(std::string_view a, std::string_view b);
+// The same in a number to keep: two names may lead to one file when their
+// keys are equal or either is 0.
+uint64_t FileNameKey(std::string_view name);
 
 }  // namespace zipfmt

@@ -39,6 +39,30 @@ TEST(NameRules, Specs) {
   for (const Case& c : cases) EXPECT_EQ(zipfmt::MatchesSpec(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
 }
 
+// Two entries are taken as one file's unless their names surely differ.
+TEST(NameRules, NamesThatMayLeadToOneFile) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool may;
+  } cases[] = {
+      {"day/texture.bmp", "night/texture.bmp", true},  // folders apart: bare names make them one
+      {"texture.BMP", "TEXTURE.bmp", true},
+      {"textures\\a.bmp", "a.bmp", true},
+      {"textures/", "textures", true},
+      {"a.bmp", "b.bmp", false},
+      {"a.bmp", "a.bmpx", false},
+      {"texture.bmp", "textures/", false},
+      {"\xc3\x89t\xc3\xa9.bmp", "\xc3\xa9t\xc3\xa9.bmp", true},  // Windows ignores the case of these letters too
+      {"\xc3\xa9.bmp", "a.bmp", true},
+      {"ORVEX_~1.BMP", "orvex_texture.bmp", true},  // the other's 8.3 alias
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zipfmt::MayNameOneFile(c.a, c.b), c.may) << c.a << " ~ " << c.b;
+    EXPECT_EQ(zipfmt::MayNameOneFile(c.b, c.a), c.may) << c.b << " ~ " << c.a;
+  }
+}
+
 TEST(NameRules, SplitsOnBothSeparators) {
   EXPECT_EQ(zipfmt::SplitEntryName("a/b\\c"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(zipfmt::SplitEntryName("/x"), (std::vector<std::string>{"", "x"}));
