@@ -178,7 +178,7 @@ TEST_P(Packed, SmallEntriesComeOutWithTheirTimesOnEveryCoreCount) {
   std::vector<std::string> names = Listing(GetParam());
   ASSERT_EQ(names.size(), 1000u);
   OnEachCoreCount({1u, 4u}, [&](unsigned cores) {
-    Outcome run = Extract(GetParam(), "-" + std::to_string(cores));
+    Outcome run = Extract(GetParam(), std::string("-").append(std::to_string(cores)));
     EXPECT_EQ(run.events.seen, std::vector<std::string>{});
     EXPECT_EQ(run.count, 1000);
     ExpectFiles(run.out, names);
