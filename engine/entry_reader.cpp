@@ -31,18 +31,20 @@ constexpr size_t kOverlapBlock = 1024 * 1024;
 // more than the declared compressed size.
 class CompressedInput {
  public:
+  // Sized to the entry: with many small entries, a whole chunk for each cost
+  // more than decoding it.
   CompressedInput(const ByteSource& source, uint64_t offset, uint64_t length, TraditionalDecryptor* decryptor,
-                  size_t chunk = kChunk)
+                  EntryScratch& scratch, size_t chunk)
       : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor), chunk_(chunk),
-        buffer_(new uint8_t[static_cast<size_t>(length < chunk ? (length ? length : 1) : chunk)]) {}
+        buffer_(scratch.Input(static_cast<size_t>(length < chunk ? (length ? length : 1) : chunk))) {}
   uint64_t remaining() const { return remaining_; }
   // The next chunk, or 0 bytes at the end; false when the file cannot be read.
   bool Next(const uint8_t*& data, size_t& n) {
     n = static_cast<size_t>(remaining_ < chunk_ ? remaining_ : chunk_);
-    data = buffer_.get();
+    data = buffer_;
     if (n == 0) return true;
-    if (!source_.ReadAt(offset_, buffer_.get(), n)) return false;
-    if (decryptor_) decryptor_->Decrypt(buffer_.get(), n);
+    if (!source_.ReadAt(offset_, buffer_, n)) return false;
+    if (decryptor_) decryptor_->Decrypt(buffer_, n);
     offset_ += n;
     remaining_ -= n;
     return true;
@@ -54,9 +56,7 @@ class CompressedInput {
   uint64_t remaining_;
   TraditionalDecryptor* decryptor_;
   size_t chunk_;
-  // Sized to the entry and not zero-filled: with many small entries, filling
-  // a whole chunk for each cost more than decoding it.
-  std::unique_ptr<uint8_t[]> buffer_;
+  uint8_t* buffer_;
 };
 
 // Counts, checks and forwards the output: more bytes than declared are a
@@ -169,20 +169,20 @@ bool DecodeInto(DeflateDecoder& decoder, CompressedInput& in, PendingInput& pend
   return true;
 }
 
-EntryResult InflateHere(CompressedInput& in, DeflateDecoder& decoder, VerifyingOutput& out) {
+EntryResult InflateHere(CompressedInput& in, DeflateDecoder& decoder, VerifyingOutput& out, EntryScratch& scratch) {
   const uint64_t expected = out.expected();
   // As the input's, sized to the entry and not zero-filled; one byte more, so
   // that a stream longer than declared shows it in the first call, and room
   // for the decoder's fast loop to reach the stream's end.
   const size_t size = static_cast<size_t>(expected < kChunk ? expected + 1 + DeflateDecoder::kFastOutput : kChunk);
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
+  uint8_t* buffer = scratch.Output(size);
   PendingInput pending;
   EntryResult fault;
   bool ended = false;
   while (!ended) {
     size_t at = 0;
-    if (!DecodeInto(decoder, in, pending, buffer.get(), size, at, ended, fault)) return fault;
-    EntryResult r = out.Put(buffer.get(), at);
+    if (!DecodeInto(decoder, in, pending, buffer, size, at, ended, fault)) return fault;
+    EntryResult r = out.Put(buffer, at);
     if (r.fault != EntryFault::None) return r;
   }
   return out.Finish();
@@ -191,13 +191,13 @@ EntryResult InflateHere(CompressedInput& in, DeflateDecoder& decoder, VerifyingO
 // Inflates block after block while the writer's thread checks and writes the
 // one before. Progress comes from this thread, as the bytes come through.
 EntryResult InflateOverlapped(CompressedInput& in, DeflateDecoder& decoder, VerifyingOutput& out,
-                              const std::function<void(uint64_t)>& progress) {
+                              const std::function<void(uint64_t)>& progress, EntryScratch& scratch) {
   EntryResult written;  // the writer's fault; read once it has ended
   BlockWriter writer([&](const uint8_t* data, size_t n) {
     written = out.Put(data, n);
     return written.fault == EntryFault::None;
   });
-  if (!writer.Start(kOverlapBlock)) return InflateHere(in, decoder, out);
+  if (!writer.Start(kOverlapBlock)) return InflateHere(in, decoder, out, scratch);
   out.Quiet();  // its Put runs on the writer's thread
   uint64_t reported = 0;
   PendingInput pending;
@@ -219,11 +219,12 @@ EntryResult InflateOverlapped(CompressedInput& in, DeflateDecoder& decoder, Veri
   return out.Finish();
 }
 
-EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::function<void(uint64_t)>& progress) {
-  // Its tables and window are too large for a worker's stack.
-  std::unique_ptr<DeflateDecoder> decoder(new DeflateDecoder);
-  if (out.expected() >= kOverlapFrom && UsableCores() > 1) return InflateOverlapped(in, *decoder, out, progress);
-  return InflateHere(in, *decoder, out);
+EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::function<void(uint64_t)>& progress,
+                    EntryScratch& scratch) {
+  DeflateDecoder& decoder = scratch.FreshDecoder();
+  if (out.expected() >= kOverlapFrom && UsableCores() > 1)
+    return InflateOverlapped(in, decoder, out, progress, scratch);
+  return InflateHere(in, decoder, out, scratch);
 }
 
 // 4.3.9: CRC and sizes after the data, with or without a signature. Its CRC
@@ -244,6 +245,30 @@ std::string CheckDataDescriptor(const ByteSource& source, const DirectoryEntry& 
 }
 
 }  // namespace
+
+EntryScratch::EntryScratch() = default;
+EntryScratch::~EntryScratch() = default;
+
+uint8_t* EntryScratch::Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n) {
+  if (n > size) {
+    buffer.reset();  // the old one goes first: the peak stays one buffer
+    size = 0;
+    buffer.reset(new uint8_t[n]);
+    size = n;
+  }
+  return buffer.get();
+}
+
+DeflateDecoder& EntryScratch::FreshDecoder() {
+  // Its tables and window are too large for a worker's stack.
+  if (!decoder_) {
+    decoder_.reset(new DeflateDecoder);
+  } else {
+    decoder_->~DeflateDecoder();
+    new (decoder_.get()) DeflateDecoder;
+  }
+  return *decoder_;
+}
 
 std::string LocateEntryData(const ByteSource& source, const Directory& dir, const DirectoryEntry& entry,
                             EntryData& data) {
@@ -296,17 +321,22 @@ int TimeCheckByte(const DirectoryEntry& entry) {
 
 EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data,
                         TraditionalDecryptor* decryptor, EntrySink& sink,
-                        const std::function<void(uint64_t)>& progress) {
+                        const std::function<void(uint64_t)>& progress, EntryScratch* scratch) {
   try {
+    std::unique_ptr<EntryScratch> own;
+    if (!scratch) {
+      own.reset(new EntryScratch);
+      scratch = own.get();
+    }
     uint64_t skip = decryptor ? kEncryptionHeaderLength : 0;
-    CompressedInput in(source, data.offset + skip, data.length - skip, decryptor,
+    CompressedInput in(source, data.offset + skip, data.length - skip, decryptor, *scratch,
                        entry.method == kMethodStored ? kStoredChunk : kChunk);
     VerifyingOutput out(entry, sink, progress);
     EntryResult result;
     if (entry.method == kMethodStored) {
       result = CopyStored(in, out);
     } else if (entry.method == kMethodDeflated) {
-      result = Inflate(in, out, progress);
+      result = Inflate(in, out, progress, *scratch);
     } else {
       return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::MethodUnsupported);
     }

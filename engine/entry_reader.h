@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/pkware_crypto.h"
@@ -36,6 +37,32 @@ struct EntryResult {
   uint32_t crc_found = 0;
 };
 
+class DeflateDecoder;
+
+// The buffers and the decoder one thread decodes its entries with, kept from
+// one entry to the next and grown to the largest need: under Wine a freed
+// block of 128 KiB or more goes back to the system and faults in again on
+// the next allocation. Released with the owner, at the request's end.
+class EntryScratch {
+ public:
+  EntryScratch();
+  ~EntryScratch();
+  EntryScratch(const EntryScratch&) = delete;
+  EntryScratch& operator=(const EntryScratch&) = delete;
+
+  // At least n bytes, not zero-filled: they may hold an earlier entry's.
+  uint8_t* Input(size_t n) { return Grown(input_, input_size_, n); }
+  uint8_t* Output(size_t n) { return Grown(output_, output_size_, n); }
+  // A decoder as newly made, for a new stream.
+  DeflateDecoder& FreshDecoder();
+
+ private:
+  static uint8_t* Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n);
+  std::unique_ptr<uint8_t[]> input_, output_;
+  size_t input_size_ = 0, output_size_ = 0;
+  std::unique_ptr<DeflateDecoder> decoder_;
+};
+
 class EntrySink {
  public:
   virtual ~EntrySink() = default;
@@ -55,9 +82,9 @@ int TimeCheckByte(const DirectoryEntry& entry);  // -1 when the entry has no dat
 
 // Decodes the entry into sink. With a decryptor, the encryption header has
 // already gone through it and is skipped here. progress sees the bytes
-// written so far, now and then.
+// written so far, now and then. Without scratch, the entry gets its own.
 EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data,
                         TraditionalDecryptor* decryptor, EntrySink& sink,
-                        const std::function<void(uint64_t)>& progress);
+                        const std::function<void(uint64_t)>& progress, EntryScratch* scratch = nullptr);
 
 }  // namespace zipfmt

@@ -1,9 +1,13 @@
 // One entry's decoding against sinks that take or refuse its bytes.
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
 
 #include "engine/entry_reader.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/limited_sink.h"
+#include "tests/engine/written_entries.h"
 #include "zip/byte_source.h"
 
 namespace {
@@ -25,6 +29,113 @@ TEST(EntryReader, ARefusedWriteIsAWriteFault) {
   EXPECT_EQ(taken.fault, zipfmt::EntryFault::None) << taken.detail;
   EXPECT_EQ(roomy.taken, kDeflated);
   EXPECT_EQ(taken.crc_found, dir.entries[0].crc32);
+}
+
+// Bytes of their own for each seed, unlike any other seed's.
+Bytes Noise(size_t n, uint32_t seed) {
+  Bytes out(n, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    out[i] = static_cast<char>(x >> 24);
+  }
+  return out;
+}
+
+// Text-like bytes that deflate into long matches.
+Bytes Lines(size_t n, uint32_t seed) {
+  Bytes out;
+  while (out.size() < n) out += "line " + std::to_string(seed) + " of " + std::to_string(out.size() % 977) + "\n";
+  out.resize(n);
+  return out;
+}
+
+// One thread's buffers serve entry after entry: large ones first, so that
+// every later, smaller entry lands in buffers holding an earlier one's bytes.
+TEST(EntryReader, OneScratchLeavesNoByteOfAnEntryInTheNext) {
+  std::vector<reference::EntrySpec> specs;
+  std::vector<Bytes> expected;
+  auto add = [&](const Bytes& data, bool deflate) {
+    specs.push_back(Entry("e" + std::to_string(specs.size()), data, deflate));
+    expected.push_back(data);
+  };
+  add(Noise(700000, 1), false);
+  add(Lines(300000, 2), true);
+  add(Noise(200000, 3), true);
+  uint32_t seed = 10;
+  for (size_t n : {0u, 1u, 100u, 65535u, 65536u, 65537u, 70000u, 524288u, 524289u, 3u}) {
+    add(Noise(n, seed++), false);
+    add(Lines(n, seed++), true);
+    add(Noise(n, seed++), true);
+  }
+  Bytes zip = reference::WriteZip(specs);
+  zipfmt::MemorySource source(reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
+  zipfmt::Directory dir = zipfmt::ReadDirectory(source);
+  ASSERT_EQ(dir.entries.size(), expected.size());
+  zipfmt::EntryScratch scratch;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    zipfmt::EntryData data;
+    ASSERT_EQ(zipfmt::LocateEntryData(source, dir, dir.entries[i], data), "") << i;
+    LimitedSink sink(1 << 30);
+    zipfmt::EntryResult result =
+        zipfmt::DecodeEntry(source, dir.entries[i], data, nullptr, sink, nullptr, &scratch);
+    EXPECT_EQ(result.fault, zipfmt::EntryFault::None) << i << ": " << result.detail;
+    EXPECT_TRUE(sink.taken == expected[i]) << i << ": " << sink.taken.size() << " of " << expected[i].size();
+  }
+}
+
+// zlib's raw deflate with a preset dictionary: a stream whose matches reach
+// back before its own first byte.
+Bytes DeflateAgainst(const Bytes& dictionary, const Bytes& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                 static_cast<uInt>(dictionary.size())),
+            Z_OK);
+  Bytes out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A reused decoder's window still held the earlier entry's bytes, just
+// where a match before the later stream's start would find them: the later
+// entry is damaged, and none of its bytes reach the sink. The earlier entry
+// spans two output chunks, so that its first one went into the window.
+TEST(EntryReader, AMatchBeforeTheStreamNeverFindsAnEarlierEntrysBytes) {
+  const Bytes earlier = Lines(100000, 7);
+  const Bytes later = earlier.substr(40000, 3000);
+  Bytes stream = DeflateAgainst(earlier.substr(32768, 32768), later);
+  ASSERT_LT(stream.size(), 100u);  // matches into the dictionary, not literals
+  Bytes zip = reference::WriteZip({Entry("earlier", earlier), Entry("later", stream, false)});
+  // The stored entry becomes a deflated one of later's size and CRC.
+  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(later.data()),
+                                             static_cast<uInt>(later.size())));
+  for (size_t at : {LocalHeader(zip, 1) + 8, CentralHeader(zip, 1) + 10}) zip[at] = 8;
+  for (size_t at : {LocalHeader(zip, 1) + 14, CentralHeader(zip, 1) + 16}) Put32(zip, at, crc);
+  for (size_t at : {LocalHeader(zip, 1) + 22, CentralHeader(zip, 1) + 24})
+    Put32(zip, at, static_cast<uint32_t>(later.size()));
+
+  zipfmt::MemorySource source(reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
+  zipfmt::Directory dir = zipfmt::ReadDirectory(source);
+  ASSERT_EQ(dir.entries.size(), 2u);
+  zipfmt::EntryScratch scratch;
+  const Bytes want[] = {earlier, ""};
+  const zipfmt::EntryFault fault[] = {zipfmt::EntryFault::None, zipfmt::EntryFault::Damaged};
+  for (size_t i = 0; i < 2; ++i) {
+    zipfmt::EntryData data;
+    ASSERT_EQ(zipfmt::LocateEntryData(source, dir, dir.entries[i], data), "") << i;
+    LimitedSink sink(1 << 20);
+    zipfmt::EntryResult result =
+        zipfmt::DecodeEntry(source, dir.entries[i], data, nullptr, sink, nullptr, &scratch);
+    EXPECT_EQ(result.fault, fault[i]) << i << ": " << result.detail;
+    EXPECT_TRUE(sink.taken == want[i]) << i << ": " << sink.taken.size() << " bytes";
+  }
 }
 
 }  // namespace
