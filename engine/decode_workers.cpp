@@ -93,6 +93,7 @@ void DecodeWorkers::WakeForQueue() {
 }
 
 void DecodeWorkers::Work() {
+  EntryScratch scratch;
   std::unique_lock<Mutex> lock(mutex_);
   for (;;) {
     while (!ending_ && queue_.empty()) {
@@ -106,7 +107,7 @@ void DecodeWorkers::Work() {
     running_.push_back(job);
     --idle_;
     lock.unlock();
-    RunGuarded(*job);
+    RunGuarded(*job, scratch);
     lock.lock();
     running_.erase(std::find(running_.begin(), running_.end(), job));
     job->done = true;
@@ -115,14 +116,14 @@ void DecodeWorkers::Work() {
   }
 }
 
-void DecodeWorkers::Run(DecodeJob& job) {
+void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
   JobSink sink(job, mutex_);
   auto progress = [&](uint64_t done) {
     std::lock_guard<Mutex> lock(mutex_);
     job.progress.push_back(done);
     if (awaited_ == &job) progressed_.notify_one();
   };
-  EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress);
+  EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress, &scratch);
   // Flushed here, beside the other workers, rather than on the calling thread.
   bool finished = result.fault == EntryFault::None && (!job.output || job.output->Finish());
   std::lock_guard<Mutex> lock(mutex_);
@@ -130,10 +131,10 @@ void DecodeWorkers::Run(DecodeJob& job) {
   job.finished = finished;
 }
 
-void DecodeWorkers::RunGuarded(DecodeJob& job) {
+void DecodeWorkers::RunGuarded(DecodeJob& job, EntryScratch& scratch) {
   EntryResult failed;
   try {
-    Run(job);
+    Run(job, scratch);
     return;
   } catch (const std::bad_alloc&) {
     failed.fault = EntryFault::Memory;

@@ -56,10 +56,10 @@ class DecodeWorkers {
 
  private:
   void Work();
-  void Run(DecodeJob& job);
+  void Run(DecodeJob& job, EntryScratch& scratch);
   // An exception outside the decoding becomes the job's fault, so the entry
   // is tried again on the calling thread.
-  void RunGuarded(DecodeJob& job);
+  void RunGuarded(DecodeJob& job, EntryScratch& scratch);
 
   const ByteSource& archive_;
   unsigned max_threads_;

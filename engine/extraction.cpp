@@ -72,6 +72,7 @@ class Extraction {
   const UnzRequest& request_;
   const ByteSource& archive_;
   ReadWindow window_;  // archive_ for this thread's reads; the workers read archive_ itself
+  EntryScratch scratch_;  // this thread's; each worker has its own
   Reports reports_;
   const bool test_;
   std::unique_ptr<ExtractionPlan> plan_;
@@ -317,7 +318,7 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   };
   if (test_) {
     NullSink sink;
-    return intact(DecodeEntry(window_, entry, data, decryptor, sink, progress));
+    return intact(DecodeEntry(window_, entry, data, decryptor, sink, progress, &scratch_));
   }
   std::string folder = FolderOf(target);
   sweep_.Sweep(folder);
@@ -326,7 +327,7 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
     reports_.WriteFailed(entry, EngineTexts::CannotCreateFile(folder));
     return false;
   }
-  if (!intact(DecodeEntry(window_, entry, data, decryptor, out->sink(), progress))) return false;
+  if (!intact(DecodeEntry(window_, entry, data, decryptor, out->sink(), progress, &scratch_))) return false;
   if (!out->Finish() || !out->Commit(target, ModifiedUtc(entry), replaces)) {
     reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
     return false;
