@@ -5,8 +5,7 @@
 
 std::unique_ptr<EngineLibrary> EngineLibrary::Load(const std::string& path, std::string* why) {
   // LoadLibraryEx takes a full path with backslashes only.
-  const std::wstring full =
-      common::FullPath(common::Widen(path, common::CodePage::Utf8, common::OnInvalid::Fail));
+  const std::wstring full = common::FullPath(common::Widen(path, common::CodePage::Utf8, common::OnInvalid::Fail));
   if (full.empty()) {
     if (why) *why = "not a path: " + path;
     return nullptr;

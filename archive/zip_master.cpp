@@ -18,17 +18,20 @@ namespace {
 
 constexpr const char* kEngineFile = "UNZDLL.DLL";
 
-std::string InFolder(const std::string& folder, const std::string& file) {
-  return folder + "\\" + file;
-}
+std::string InFolder(const std::string& folder, const std::string& file) { return folder + "\\" + file; }
 
 uint32_t OptionBit(ExtrOption option) {
   switch (option) {
-    case ExtrOption::ExtrDirNames: return UNZ_OPT_DIR_NAMES;
-    case ExtrOption::ExtrOverWrite: return UNZ_OPT_OVERWRITE;
-    case ExtrOption::ExtrFreshen: return UNZ_OPT_FRESHEN;
-    case ExtrOption::ExtrUpdate: return UNZ_OPT_UPDATE;
-    case ExtrOption::ExtrTest: return UNZ_OPT_TEST;
+    case ExtrOption::ExtrDirNames:
+      return UNZ_OPT_DIR_NAMES;
+    case ExtrOption::ExtrOverWrite:
+      return UNZ_OPT_OVERWRITE;
+    case ExtrOption::ExtrFreshen:
+      return UNZ_OPT_FRESHEN;
+    case ExtrOption::ExtrUpdate:
+      return UNZ_OPT_UPDATE;
+    case ExtrOption::ExtrTest:
+      return UNZ_OPT_TEST;
   }
   return 0;
 }
@@ -91,18 +94,23 @@ struct TZipMaster::Impl {
 
     const std::string& name = zip_file_name;
     switch (dir.error) {
-      case zipfmt::DirectoryError::None: break;
-      case zipfmt::DirectoryError::CannotOpen: Report(texts::Format(texts::ArchiveCannotOpen, name)); break;
-      case zipfmt::DirectoryError::NoEndRecord: Report(texts::Format(texts::ArchiveNotZip, name)); break;
+      case zipfmt::DirectoryError::None:
+        break;
+      case zipfmt::DirectoryError::CannotOpen:
+        Report(texts::Format(texts::ArchiveCannotOpen, name));
+        break;
+      case zipfmt::DirectoryError::NoEndRecord:
+        Report(texts::Format(texts::ArchiveNotZip, name));
+        break;
       case zipfmt::DirectoryError::Damaged:
         Report(texts::Format(texts::ArchiveDamaged, name, platform::InstallerText(dir.error_detail)));
         break;
-      case zipfmt::DirectoryError::OutOfMemory: Report(texts::Format(texts::ArchiveOutOfMemory, name)); break;
+      case zipfmt::DirectoryError::OutOfMemory:
+        Report(texts::Format(texts::ArchiveOutOfMemory, name));
+        break;
     }
-    if (dir.prefix_bytes > 0)
-      Report(texts::Format(texts::ExtraDataInFront, name, std::to_string(dir.prefix_bytes)));
-    if (dir.trailing_bytes > 0)
-      Report(texts::Format(texts::ExtraDataBehind, name, std::to_string(dir.trailing_bytes)));
+    if (dir.prefix_bytes > 0) Report(texts::Format(texts::ExtraDataInFront, name, std::to_string(dir.prefix_bytes)));
+    if (dir.trailing_bytes > 0) Report(texts::Format(texts::ExtraDataBehind, name, std::to_string(dir.trailing_bytes)));
   }
 
   void Unload() {
@@ -168,8 +176,8 @@ struct TZipMaster::Impl {
     }
 
     const std::string archive = platform::EnginePath(zip_file_name);
-    const std::string base = platform::IsFolder(extr_base_dir) ? platform::EnginePath(extr_base_dir)
-                                                               : platform::CurrentFolder();
+    const std::string base =
+        platform::IsFolder(extr_base_dir) ? platform::EnginePath(extr_base_dir) : platform::CurrentFolder();
     std::vector<std::string> specs;
     for (const auto& s : fspecs) specs.push_back(platform::EngineText(s));
     std::vector<const char*> spec_ptrs;
@@ -207,8 +215,8 @@ struct TZipMaster::Impl {
     if (not_extracted == 1)
       Report(texts::Format(texts::OneFileNotExtracted, first_not_extracted, zip_file_name, first_reason));
     else if (not_extracted > 1)
-      Report(texts::Format(texts::FilesNotExtracted, std::to_string(not_extracted), zip_file_name,
-                           first_not_extracted, first_reason));
+      Report(texts::Format(texts::FilesNotExtracted, std::to_string(not_extracted), zip_file_name, first_not_extracted,
+                           first_reason));
   }
 
   void NoteSkipped(const UnzCallbackInfo& info) {
@@ -302,9 +310,7 @@ void TZipMaster::LoadExtractEngine() {
   impl_->Load();
 }
 
-int TZipMaster::EntryCount() const {
-  return impl_->zip_file_name.empty() ? 0 : static_cast<int>(impl_->names.size());
-}
+int TZipMaster::EntryCount() const { return impl_->zip_file_name.empty() ? 0 : static_cast<int>(impl_->names.size()); }
 
 std::vector<std::string>& TZipMaster::FSpecArgs() { return impl_->fspecs; }
 
@@ -346,9 +352,7 @@ const std::string& TZipMaster::ExtrBaseDir() const { return impl_->extr_base_dir
 
 bool TZipMaster::HasExtrOption(ExtrOption option) const { return (impl_->options & OptionBit(option)) != 0; }
 
-std::vector<std::string> TZipMaster::EntryNames() const {
-  return impl_->names;
-}
+std::vector<std::string> TZipMaster::EntryNames() const { return impl_->names; }
 
 int TZipMaster::ErrCode() const { return impl_->err_code; }
 

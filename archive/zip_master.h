@@ -24,7 +24,7 @@ class TZipMaster {
   void SetZipFileName(const std::string& path);  // reads the central directory at once
   void SetDLLDirectory(const std::string& dir);  // one trailing backslash removed
   void LoadExtractEngine();
-  int EntryCount() const;                         // folder entries not counted
+  int EntryCount() const;  // folder entries not counted
   std::vector<std::string>& FSpecArgs();
   void SetExtrBaseDir(const std::string& dir);
   void AddExtrOption(ExtrOption option);

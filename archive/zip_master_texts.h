@@ -9,20 +9,16 @@ namespace ZipMasterTexts {
 
 inline constexpr std::string_view ArchiveMissing = "The archive %s does not exist.";
 inline constexpr std::string_view ArchiveCannotOpen = "Unable to open the archive %s.";
-inline constexpr std::string_view ArchiveNotZip =
-    "%s is not a ZIP archive: it has no end of central directory record.";
+inline constexpr std::string_view ArchiveNotZip = "%s is not a ZIP archive: it has no end of central directory record.";
 inline constexpr std::string_view ArchiveDamaged = "The archive %s is damaged (%s).";
 inline constexpr std::string_view ArchiveOutOfMemory = "Not enough memory to read the archive %s.";
-inline constexpr std::string_view ExtraDataInFront =
-    "The archive %s has %d bytes of extra data in front of it.";
-inline constexpr std::string_view ExtraDataBehind =
-    "The archive %s has %d bytes of extra data behind it.";
+inline constexpr std::string_view ExtraDataInFront = "The archive %s has %d bytes of extra data in front of it.";
+inline constexpr std::string_view ExtraDataBehind = "The archive %s has %d bytes of extra data behind it.";
 
 // The second %s lists every folder searched.
 inline constexpr std::string_view EngineNotFound = "Unable to find the extraction engine %s in %s.";
 inline constexpr std::string_view EngineLoadFailed = "Unable to load the extraction engine %s.";
-inline constexpr std::string_view EntryPointMissing =
-    "The extraction engine %s has no entry point %s.";
+inline constexpr std::string_view EntryPointMissing = "The extraction engine %s has no entry point %s.";
 inline constexpr std::string_view EngineVersionUnknown =
     "The extraction engine %s has version %d, which this program does not know. Nothing was extracted.";
 inline constexpr std::string_view EngineVersionMissing =

@@ -133,8 +133,9 @@ int main(int argc, char** argv) {
   for (const Entry& e : entries) WriteFile(std::string(argv[2]) + "/" + e.name, e.out);
   double write = Seconds(start);
 
-  std::printf("{\"read_s\": %.6f, \"decode_s\": %.6f, \"decode_parallel_s\": %.6f, \"threads\": %u, "
-              "\"write_s\": %.6f, \"bytes\": %llu}\n",
-              read, decode, parallel, threads, write, static_cast<unsigned long long>(total));
+  std::printf(
+      "{\"read_s\": %.6f, \"decode_s\": %.6f, \"decode_parallel_s\": %.6f, \"threads\": %u, "
+      "\"write_s\": %.6f, \"bytes\": %llu}\n",
+      read, decode, parallel, threads, write, static_cast<unsigned long long>(total));
   return 0;
 }

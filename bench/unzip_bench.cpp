@@ -29,9 +29,9 @@ struct Tally {
   unsigned long out_of_order = 0;
   unsigned long other_thread = 0;
   std::thread::id caller = std::this_thread::get_id();
-  int64_t entry = -1;      // the entry whose progress came last
-  uint64_t done = 0;       // its bytes so far
-  bool finished = true;    // it reached its size (the start counts as finished)
+  int64_t entry = -1;    // the entry whose progress came last
+  uint64_t done = 0;     // its bytes so far
+  bool finished = true;  // it reached its size (the start counts as finished)
   uint32_t finished_entries = 0;
 
   void Progress(const UnzCallbackInfo& info) {
@@ -61,8 +61,11 @@ int32_t UNZ_API OnEvent(UnzCallbackInfo* info, void* context) {
   auto* tally = static_cast<Tally*>(context);
   if (std::this_thread::get_id() != tally->caller) ++tally->other_thread;
   switch (info->event) {
-    case UNZ_EV_PROGRESS: tally->Progress(*info); break;
-    case UNZ_EV_COMMENT: break;
+    case UNZ_EV_PROGRESS:
+      tally->Progress(*info);
+      break;
+    case UNZ_EV_COMMENT:
+      break;
     default:
       ++tally->reports;
       std::fprintf(stderr, "unzip_bench: event %d code %d: %s\n", info->event, info->code,

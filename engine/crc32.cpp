@@ -35,10 +35,10 @@ uint32_t TableRegister(uint32_t reg, const uint8_t* p, size_t n) {
   const auto& t = kTables;
   for (; n >= 16; p += 16, n -= 16) {
     uint32_t a = Load32(p) ^ reg, b = Load32(p + 4), c = Load32(p + 8), d = Load32(p + 12);
-    reg = t[15][a & 0xff] ^ t[14][(a >> 8) & 0xff] ^ t[13][(a >> 16) & 0xff] ^ t[12][a >> 24] ^
-          t[11][b & 0xff] ^ t[10][(b >> 8) & 0xff] ^ t[9][(b >> 16) & 0xff] ^ t[8][b >> 24] ^
-          t[7][c & 0xff] ^ t[6][(c >> 8) & 0xff] ^ t[5][(c >> 16) & 0xff] ^ t[4][c >> 24] ^
-          t[3][d & 0xff] ^ t[2][(d >> 8) & 0xff] ^ t[1][(d >> 16) & 0xff] ^ t[0][d >> 24];
+    reg = t[15][a & 0xff] ^ t[14][(a >> 8) & 0xff] ^ t[13][(a >> 16) & 0xff] ^ t[12][a >> 24] ^ t[11][b & 0xff] ^
+          t[10][(b >> 8) & 0xff] ^ t[9][(b >> 16) & 0xff] ^ t[8][b >> 24] ^ t[7][c & 0xff] ^ t[6][(c >> 8) & 0xff] ^
+          t[5][(c >> 16) & 0xff] ^ t[4][c >> 24] ^ t[3][d & 0xff] ^ t[2][(d >> 8) & 0xff] ^ t[1][(d >> 16) & 0xff] ^
+          t[0][d >> 24];
   }
   for (; n > 0; ++p, --n) reg = RegisterStep(reg, *p);
   return reg;
@@ -159,9 +159,9 @@ ORX_WIDE_TARGET ORX_ALIGN_STACK uint32_t WideFoldRegister(uint32_t reg, const ui
                                            static_cast<long long>(kWideLow), static_cast<long long>(kWideHigh));
   for (; n >= kWideStep; p += kWideStep, n -= kWideStep)
     for (size_t i = 0; i < 4; ++i)
-      y[i] = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(y[i], stride, 0x00),
-                                               _mm256_clmulepi64_epi128(y[i], stride, 0x11)),
-                              Load256(p + 32 * i));
+      y[i] = _mm256_xor_si256(
+          _mm256_xor_si256(_mm256_clmulepi64_epi128(y[i], stride, 0x00), _mm256_clmulepi64_epi128(y[i], stride, 0x11)),
+          Load256(p + 32 * i));
   // The eight 128-bit lanes, in the message's order, into one.
   const __m128i next = Constants(kNextHigh, kNextLow);
   __m128i one = _mm256_castsi256_si128(y[0]);

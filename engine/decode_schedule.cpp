@@ -54,7 +54,9 @@ DecodeJob* DecodeSchedule::Job(uint32_t index) {
   return slot.index == index ? slot.job.get() : nullptr;
 }
 
-void DecodeSchedule::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) { workers_->Wait(job, progress); }
+void DecodeSchedule::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) {
+  workers_->Wait(job, progress);
+}
 
 void DecodeSchedule::Done(uint32_t index) {
   DecodeJob* job = Job(index);

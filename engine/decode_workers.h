@@ -31,9 +31,9 @@ struct DecodeJob {
   int64_t modified = 0;                // the file's time once in place; 0: none
 
   // Written by the worker under the pool's lock.
-  std::vector<uint64_t> progress;    // bytes written, now and then, as DecodeEntry reports them
+  std::vector<uint64_t> progress;  // bytes written, now and then, as DecodeEntry reports them
   EntryResult result;
-  bool finished = false;             // an intact decode, the file flushed without error where it must be
+  bool finished = false;  // an intact decode, the file flushed without error where it must be
   bool done = false;
   bool cancelled = false;
 };
@@ -71,12 +71,12 @@ class DecodeWorkers {
   // Waits on progressed_ until ready(), held under lock.
   template <typename Ready>
   void AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& job, Ready ready);
-  CondVar queued_;    // jobs arrived, or the workers are to end
+  CondVar queued_;      // jobs arrived, or the workers are to end
   CondVar progressed_;  // the job the calling thread waits for reported progress or ended
   std::deque<DecodeJob*> queue_;
   std::vector<DecodeJob*> running_;
   unsigned idle_ = 0;
-  unsigned sleeping_ = 0;              // workers waiting on queued_
+  unsigned sleeping_ = 0;               // workers waiting on queued_
   const DecodeJob* awaited_ = nullptr;  // the job the calling thread waits on progressed_ for
   bool ending_ = false;
   std::vector<Thread> threads_;
@@ -88,6 +88,5 @@ unsigned UsableCores();
 
 // How many workers a request gets: none when only one core is usable.
 unsigned DecodeThreadsFor(size_t entries);
-
 
 }  // namespace zipfmt

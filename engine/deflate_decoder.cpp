@@ -45,11 +45,11 @@ DeflateDecoder::DeflateDecoder() { Fixed(); }
 // The slow path takes bytes one at a time and only as a step needs them, so
 // it never holds a whole byte it did not need: a stream's end gives back
 // exactly the bytes behind it.
-#define PULL_OR(c, what)                                          \
-  do {                                                            \
-    if ((c).in == (c).in_end) return what;                        \
-    bit_buffer_ |= static_cast<size_t>(*(c).in++) << bit_count_;  \
-    bit_count_ += 8;                                              \
+#define PULL_OR(c, what)                                         \
+  do {                                                           \
+    if ((c).in == (c).in_end) return what;                       \
+    bit_buffer_ |= static_cast<size_t>(*(c).in++) << bit_count_; \
+    bit_count_ += 8;                                             \
   } while (0)
 
 DeflateDecoder::Status DeflateDecoder::Decode(const uint8_t* in, size_t in_size, size_t& in_used, uint8_t* out,
@@ -270,8 +270,8 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
   if (lengths_[256] == 0 ||  // no end of block
       !BuildTable(Alphabet::LiteralLength, lengths_, literal_count_, kLiteralRootBits, literal_table_,
                   kLiteralTableSize) ||
-      !BuildTable(Alphabet::Distance, lengths_ + literal_count_, distance_count_, kDistanceRootBits,
-                  distance_table_, kDistanceTableSize)) {
+      !BuildTable(Alphabet::Distance, lengths_ + literal_count_, distance_count_, kDistanceRootBits, distance_table_,
+                  kDistanceTableSize)) {
     mode_ = Mode::Bad;
     return true;
   }

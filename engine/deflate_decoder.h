@@ -39,8 +39,18 @@ class DeflateDecoder {
 
  private:
   enum class Mode {
-    Header, StoredLength, StoredCopy, TableSizes, CodeLengthLengths, CodeLengths,
-    Codes, Distance, DistanceExtra, Copy, Done, Bad,
+    Header,
+    StoredLength,
+    StoredCopy,
+    TableSizes,
+    CodeLengthLengths,
+    CodeLengths,
+    Codes,
+    Distance,
+    DistanceExtra,
+    Copy,
+    Done,
+    Bad,
   };
   // One call's input and output.
   struct Cursor {

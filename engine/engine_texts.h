@@ -28,16 +28,24 @@ inline std::string KeptExisting(const std::string& target) { return "Kept the ex
 inline std::string CannotOpenArchive(const std::string& path) { return "Cannot open the archive " + Quoted(path); }
 inline std::string CannotReadArchive(const std::string& detail) { return "Cannot read the archive: " + detail; }
 inline std::string NotZip(const std::string& detail) { return "Not a ZIP archive: " + detail; }
-inline std::string DirectoryDamaged(const std::string& detail) { return "The archive's directory is damaged: " + detail; }
+inline std::string DirectoryDamaged(const std::string& detail) {
+  return "The archive's directory is damaged: " + detail;
+}
 inline constexpr std::string_view DirectoryOutOfMemory = "Out of memory reading the archive's directory";
 inline std::string DataInFront(uint64_t bytes) {
   return std::to_string(bytes) + " bytes of other data in front of the archive";
 }
-inline std::string DataBehind(uint64_t bytes) { return std::to_string(bytes) + " bytes of other data behind the archive"; }
-inline std::string BaseFolderMissing(const std::string& folder) { return "The folder " + Quoted(folder) + " does not exist"; }
+inline std::string DataBehind(uint64_t bytes) {
+  return std::to_string(bytes) + " bytes of other data behind the archive";
+}
+inline std::string BaseFolderMissing(const std::string& folder) {
+  return "The folder " + Quoted(folder) + " does not exist";
+}
 inline constexpr std::string_view OutOfMemory = "Out of memory";
 inline std::string OutOfMemoryExtracting(std::string_view name) { return "Out of memory extracting " + Quoted(name); }
-inline std::string NotAFolder(const std::string& path) { return path + " is a file or a link, not a folder to write into"; }
+inline std::string NotAFolder(const std::string& path) {
+  return path + " is a file or a link, not a folder to write into";
+}
 inline std::string CannotCreateFolder(const std::string& folder) { return "Cannot create the folder " + folder; }
 inline std::string CannotCreateFile(const std::string& folder) { return "Cannot create a file in " + folder; }
 inline std::string CannotWrite(const std::string& target) { return "Cannot write " + Quoted(target); }
@@ -77,7 +85,8 @@ inline constexpr std::string_view DescriptorDisagrees = "the data descriptor dis
 inline constexpr std::string_view LocalHeaderOutside = "the local header lies outside the archive";
 inline constexpr std::string_view LocalHeaderMissing = "the local header is missing";
 inline constexpr std::string_view LocalHeaderDisagrees = "the local header disagrees with the central directory";
-inline constexpr std::string_view LocalHeaderOtherName = "the local header names another file than the central directory";
+inline constexpr std::string_view LocalHeaderOtherName =
+    "the local header names another file than the central directory";
 inline constexpr std::string_view DataPastEnd = "the entry's data runs past the end of the archive";
 inline constexpr std::string_view EncryptionHeaderCut = "the encryption header is cut short";
 inline constexpr std::string_view MethodUnsupported = "unsupported compression method";

@@ -21,7 +21,8 @@ std::unique_ptr<TempOutput> TempOutput::Create(const std::string& folder, bool d
   std::unique_ptr<TempOutput> output(new TempOutput);
   output->durable_ = durable;
   for (int i = 0; i < kTempNameTries; ++i) {
-    std::string path = JoinPath(folder, common::TempFileName(UNZ_TEMP_PREFIX, common::NextTempNumber(), UNZ_TEMP_SUFFIX));
+    std::string path =
+        JoinPath(folder, common::TempFileName(UNZ_TEMP_PREFIX, common::NextTempNumber(), UNZ_TEMP_SUFFIX));
     bool exists = false;
     output->sink_.file = OutputFile::CreateNew(path, exists);
     if (output->sink_.file) {

@@ -35,7 +35,11 @@ class CompressedInput {
   // more than decoding it.
   CompressedInput(const ByteSource& source, uint64_t offset, uint64_t length, TraditionalDecryptor* decryptor,
                   EntryScratch& scratch, size_t chunk)
-      : source_(source), offset_(offset), remaining_(length), decryptor_(decryptor), chunk_(chunk),
+      : source_(source),
+        offset_(offset),
+        remaining_(length),
+        decryptor_(decryptor),
+        chunk_(chunk),
         buffer_(scratch.Input(static_cast<size_t>(length < chunk ? (length ? length : 1) : chunk))) {}
   uint64_t remaining() const { return remaining_; }
   // The next chunk, or 0 bytes at the end; false when the file cannot be read.
@@ -305,7 +309,8 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
   data.offset = at + kLocalHeaderLength + variable;
   data.length = entry.compressed_size;
   if (data.length > dir.directory_offset - data.offset) return std::string(EngineTexts::DataPastEnd);
-  if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength) return std::string(EngineTexts::EncryptionHeaderCut);
+  if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength)
+    return std::string(EngineTexts::EncryptionHeaderCut);
   return {};
 }
 
@@ -320,8 +325,8 @@ int TimeCheckByte(const DirectoryEntry& entry) {
 }
 
 EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data,
-                        TraditionalDecryptor* decryptor, EntrySink& sink,
-                        const std::function<void(uint64_t)>& progress, EntryScratch* scratch) {
+                        TraditionalDecryptor* decryptor, EntrySink& sink, const std::function<void(uint64_t)>& progress,
+                        EntryScratch* scratch) {
   try {
     std::unique_ptr<EntryScratch> own;
     if (!scratch) {

@@ -17,10 +17,10 @@
 namespace zipfmt {
 
 struct EntryData {
-  uint64_t offset = 0;  // first byte after the local header (the encryption header, if any)
-  uint64_t length = 0;  // the compressed size, encryption header included
+  uint64_t offset = 0;       // first byte after the local header (the encryption header, if any)
+  uint64_t length = 0;       // the compressed size, encryption header included
   bool local_zip64 = false;  // a data descriptor then holds 8-byte sizes (4.3.9.2)
-  uint64_t limit = 0;   // the central directory's start: no entry reaches past it
+  uint64_t limit = 0;        // the central directory's start: no entry reaches past it
 };
 
 enum class EntryFault {
@@ -84,7 +84,7 @@ int TimeCheckByte(const DirectoryEntry& entry);  // -1 when the entry has no dat
 // already gone through it and is skipped here. progress sees the bytes
 // written so far, now and then. Without scratch, the entry gets its own.
 EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data,
-                        TraditionalDecryptor* decryptor, EntrySink& sink,
-                        const std::function<void(uint64_t)>& progress, EntryScratch* scratch = nullptr);
+                        TraditionalDecryptor* decryptor, EntrySink& sink, const std::function<void(uint64_t)>& progress,
+                        EntryScratch* scratch = nullptr);
 
 }  // namespace zipfmt

@@ -36,7 +36,10 @@ enum class Existing { WriteNew, Replace, Ask, KeepNewer, NotAFile, NothingToFres
 class Extraction {
  public:
   Extraction(const UnzRequest& request, const ByteSource& archive)
-      : request_(request), archive_(archive), window_(archive, kReadWindow), reports_(request),
+      : request_(request),
+        archive_(archive),
+        window_(archive, kReadWindow),
+        reports_(request),
         test_((request.options & UNZ_OPT_TEST) != 0) {
     if (request.password) password_ = request.password;
   }
@@ -71,7 +74,7 @@ class Extraction {
 
   const UnzRequest& request_;
   const ByteSource& archive_;
-  ReadWindow window_;  // archive_ for this thread's reads; the workers read archive_ itself
+  ReadWindow window_;     // archive_ for this thread's reads; the workers read archive_ itself
   EntryScratch scratch_;  // this thread's; each worker has its own
   Reports reports_;
   const bool test_;
@@ -128,9 +131,11 @@ std::string Extraction::Target(const PlannedEntry& planned) {
   if (planned.names_base) return {};  // there already
   ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Make);
   switch (path.problem) {
-    case ResolvedPath::Problem::None: return path.target;
+    case ResolvedPath::Problem::None:
+      return path.target;
     case ResolvedPath::Problem::Alias:
-      reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, EngineTexts::Skipped(entry.name, EngineTexts::IsShortName(path.at)));
+      reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME,
+                       EngineTexts::Skipped(entry.name, EngineTexts::IsShortName(path.at)));
       return {};
     case ResolvedPath::Problem::NotAFolder:
       reports_.Message(UNZ_ERR_WRITE, EngineTexts::NotAFolder(path.at), &entry);
@@ -146,7 +151,8 @@ std::string Extraction::Target(const PlannedEntry& planned) {
 
 Existing Extraction::Decide(const DirectoryEntry& entry, const std::string& target) const {
   PathKind kind = KindOf(target);
-  if (kind == PathKind::Missing) return (request_.options & UNZ_OPT_FRESHEN) ? Existing::NothingToFreshen : Existing::WriteNew;
+  if (kind == PathKind::Missing)
+    return (request_.options & UNZ_OPT_FRESHEN) ? Existing::NothingToFreshen : Existing::WriteNew;
   if (kind != PathKind::File) return Existing::NotAFile;
   if (request_.options & (UNZ_OPT_FRESHEN | UNZ_OPT_UPDATE))
     return ModifiedTime(target) < ModifiedUtc(entry) ? Existing::Replace : Existing::KeepNewer;
@@ -158,8 +164,11 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
   Existing existing = settled ? *settled : Decide(entry, target);
   replaces = existing != Existing::WriteNew;
   switch (existing) {
-    case Existing::WriteNew: case Existing::Replace: return true;
-    case Existing::NothingToFreshen: return false;
+    case Existing::WriteNew:
+    case Existing::Replace:
+      return true;
+    case Existing::NothingToFreshen:
+      return false;
     case Existing::NotAFile:
       reports_.Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotAFile));
       return false;
@@ -238,8 +247,9 @@ void Extraction::ExtractEntry(uint32_t index) {
     return;
   }
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
-    reports_.Skipped(entry, UNZ_SKIP_METHOD,
-                     EngineTexts::Skipped(entry.name, EngineTexts::MethodNotSupported(entry.method, MethodName(entry.method))));
+    reports_.Skipped(
+        entry, UNZ_SKIP_METHOD,
+        EngineTexts::Skipped(entry.name, EngineTexts::MethodNotSupported(entry.method, MethodName(entry.method))));
     return;
   }
   DecodeJob* job = schedule_->Job(index);
@@ -267,7 +277,8 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
                                   bool replaces) {
   uint8_t stored[kEncryptionHeaderLength];
   if (!ReadEncryptionHeader(window_, data, stored)) {
-    reports_.Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, EngineTexts::EncryptionHeaderUnreadable));
+    reports_.Skipped(entry, UNZ_SKIP_DAMAGED,
+                     EngineTexts::Skipped(entry.name, EngineTexts::EncryptionHeaderUnreadable));
     return;
   }
   // The password given in advance, or the last one that worked, first.

@@ -19,9 +19,9 @@ namespace zipfmt {
 // are made again from the name where they are needed.
 struct PlannedEntry {
   const DirectoryEntry* entry = nullptr;
-  bool copy = false;         // an earlier record names its local header
-  bool unsafe = false;       // a part of its path can be no name on Windows
-  bool names_base = false;   // its path is the base folder itself
+  bool copy = false;        // an earlier record names its local header
+  bool unsafe = false;      // a part of its path can be no name on Windows
+  bool names_base = false;  // its path is the base folder itself
 };
 
 // How far a path is walked on the disk.

@@ -73,16 +73,23 @@ Reports::PasswordAnswer Reports::AskPassword(const DirectoryEntry& entry, uint32
 
 void Reports::Directory(const zipfmt::Directory& dir) {
   switch (dir.error) {
-    case DirectoryError::None: break;
-    case DirectoryError::CannotOpen: Message(UNZ_ERR_OPEN, EngineTexts::CannotReadArchive(dir.error_detail)); break;
-    case DirectoryError::NoEndRecord: Message(UNZ_ERR_FORMAT, EngineTexts::NotZip(dir.error_detail)); break;
-    case DirectoryError::Damaged: Message(UNZ_ERR_FORMAT, EngineTexts::DirectoryDamaged(dir.error_detail)); break;
-    case DirectoryError::OutOfMemory: Message(UNZ_ERR_MEMORY, std::string(EngineTexts::DirectoryOutOfMemory)); break;
+    case DirectoryError::None:
+      break;
+    case DirectoryError::CannotOpen:
+      Message(UNZ_ERR_OPEN, EngineTexts::CannotReadArchive(dir.error_detail));
+      break;
+    case DirectoryError::NoEndRecord:
+      Message(UNZ_ERR_FORMAT, EngineTexts::NotZip(dir.error_detail));
+      break;
+    case DirectoryError::Damaged:
+      Message(UNZ_ERR_FORMAT, EngineTexts::DirectoryDamaged(dir.error_detail));
+      break;
+    case DirectoryError::OutOfMemory:
+      Message(UNZ_ERR_MEMORY, std::string(EngineTexts::DirectoryOutOfMemory));
+      break;
   }
-  if (dir.prefix_bytes)
-    Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataInFront(dir.prefix_bytes));
-  if (dir.trailing_bytes)
-    Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataBehind(dir.trailing_bytes));
+  if (dir.prefix_bytes) Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataInFront(dir.prefix_bytes));
+  if (dir.trailing_bytes) Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataBehind(dir.trailing_bytes));
   if (!dir.comment.empty()) {
     // The end record has no flag for its comment: UTF-8 when it reads as such.
     std::string text = IsValidUtf8(dir.comment) ? dir.comment : Cp437ToUtf8(dir.comment);
@@ -94,7 +101,8 @@ void Reports::Directory(const zipfmt::Directory& dir) {
 
 bool Reports::Fault(const DirectoryEntry& entry, const EntryResult& result) {
   switch (result.fault) {
-    case EntryFault::None: return true;
+    case EntryFault::None:
+      return true;
     case EntryFault::Checksum: {
       UnzCallbackInfo info = Event(UNZ_EV_CRC_ERROR, &entry);
       info.crc_expected = entry.crc32;
@@ -110,7 +118,8 @@ bool Reports::Fault(const DirectoryEntry& entry, const EntryResult& result) {
       Message(UNZ_ERR_MEMORY, EngineTexts::OutOfMemoryExtracting(entry.name), &entry);
       Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, EngineTexts::NoMemory));
       return false;
-    case EntryFault::Damaged: break;
+    case EntryFault::Damaged:
+      break;
   }
   Message(UNZ_ERR_DAMAGED, EngineTexts::Damaged(entry.name, result.detail), &entry);
   Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, result.detail));

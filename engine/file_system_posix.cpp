@@ -54,9 +54,7 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   return names;
 }
 
-bool RenameOver(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) == 0;
-}
+bool RenameOver(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
   // mktime() reads the time zone again on each call under a lock of the C

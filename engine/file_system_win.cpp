@@ -158,9 +158,8 @@ Renamed RenameByHandle(HANDLE h, const std::wstring& to) {
 bool RenameOver(const std::string& from, const std::string& to) {
   std::wstring wide_from = Widen(from), wide_to = Widen(to);
   if (wide_from.empty() || wide_to.empty()) return false;
-  return TryRename([&] {
-           return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-         }) == Renamed::Yes;
+  return TryRename([&] { return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0; }) ==
+         Renamed::Yes;
 }
 
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {

@@ -96,9 +96,18 @@ std::string UnsafeNameReason(const std::string& component) {
     auto b = static_cast<uint8_t>(c);
     if (b < 0x20) return std::string(EngineTexts::NameControlCharacter);
     switch (c) {
-      case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '/':
+      case '\\':
+      case '|':
+      case '?':
+      case '*':
         return EngineTexts::NameForbiddenCharacter(c);
-      default: break;
+      default:
+        break;
     }
   }
   if (component.back() == '.' || component.back() == ' ') return std::string(EngineTexts::NameEndsInDotOrBlank);

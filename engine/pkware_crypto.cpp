@@ -4,8 +4,7 @@
 
 namespace zipfmt {
 
-TraditionalDecryptor::TraditionalDecryptor(const std::string& password)
-    : keys_{0x12345678u, 0x23456789u, 0x34567890u} {
+TraditionalDecryptor::TraditionalDecryptor(const std::string& password) : keys_{0x12345678u, 0x23456789u, 0x34567890u} {
   for (char c : password) Update(static_cast<uint8_t>(c));
 }
 

@@ -42,5 +42,4 @@ int32_t UNZ_API UnzDllInterface(UnzInterface* answer) {
   answer->callback_info_size = sizeof(UnzCallbackInfo);
   return 1;
 }
-
 }

@@ -42,9 +42,9 @@ extern "C" {
 /* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
  * eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in the target's
  * folder, flushed to the disk when it replaces a file already there, and
- * renamed over the target only when its size and CRC hold. A file of that exact pattern a minute old is the leftover of a run
- * that was killed: the engine deletes those in each folder it writes into
- * before writing there. A younger one may be another request's, and stays. */
+ * renamed over the target only when its size and CRC hold. A file of that exact pattern a minute old is the leftover of
+ * a run that was killed: the engine deletes those in each folder it writes into before writing there. A younger one may
+ * be another request's, and stays. */
 #define UNZ_TEMP_PREFIX "~unz"
 #define UNZ_TEMP_SUFFIX ".tmp"
 
@@ -58,9 +58,9 @@ extern "C" {
  * read sends UNZ_EV_PROGRESS with bytes_done 0 first, now and then on its
  * way, and with bytes_done == bytes_total once it is in place. */
 enum UnzEvent {
-  UNZ_EV_PROGRESS = 1, /* entry_name, entry_index/entry_count, bytes_done/bytes_total of the entry */
-  UNZ_EV_MESSAGE = 2,  /* code (UNZ_ERR_*), text: a report of the engine */
-  UNZ_EV_PASSWORD = 3, /* entry_name, attempt (1, 2, ...): answer in password/answer */
+  UNZ_EV_PROGRESS = 1,  /* entry_name, entry_index/entry_count, bytes_done/bytes_total of the entry */
+  UNZ_EV_MESSAGE = 2,   /* code (UNZ_ERR_*), text: a report of the engine */
+  UNZ_EV_PASSWORD = 3,  /* entry_name, attempt (1, 2, ...): answer in password/answer */
   UNZ_EV_CRC_ERROR = 4, /* entry_name, crc_expected, crc_found: the damaged data is discarded */
   UNZ_EV_OVERWRITE = 5, /* entry_name, target_path: answer UNZ_ANSWER_YES replaces the file */
   UNZ_EV_SKIPPED = 6,   /* entry_name, code (UNZ_SKIP_*), text: the entry was not written; the text
@@ -69,9 +69,9 @@ enum UnzEvent {
 };
 
 /* UnzCallbackInfo.answer, set by the callee. */
-#define UNZ_ANSWER_DEFAULT 0 /* the safe default: no password, keep the existing file */
-#define UNZ_ANSWER_YES 1     /* overwrite; or "password given" for UNZ_EV_PASSWORD */
-#define UNZ_ANSWER_NO 2      /* keep the file; or "no password" for UNZ_EV_PASSWORD */
+#define UNZ_ANSWER_DEFAULT 0   /* the safe default: no password, keep the existing file */
+#define UNZ_ANSWER_YES 1       /* overwrite; or "password given" for UNZ_EV_PASSWORD */
+#define UNZ_ANSWER_NO 2        /* keep the file; or "no password" for UNZ_EV_PASSWORD */
 #define UNZ_ANSWER_NO_TO_ALL 3 /* no password, and ask no more for this request */
 
 /* Callback return value. */
@@ -81,15 +81,15 @@ enum UnzEvent {
 /* UnzCallbackInfo.code for UNZ_EV_MESSAGE. */
 enum UnzError {
   UNZ_ERR_NONE = 0,
-  UNZ_ERR_OPEN = 1,        /* the archive cannot be opened */
-  UNZ_ERR_FORMAT = 2,      /* not a ZIP archive, or its directory is damaged */
-  UNZ_ERR_WRITE = 3,       /* a file could not be created or written (disk full, access denied) */
-  UNZ_ERR_MEMORY = 4,      /* out of memory */
-  UNZ_ERR_REQUEST = 5,     /* the request itself is malformed */
-  UNZ_ERR_BASE_DIR = 6,    /* the base folder does not exist */
-  UNZ_ERR_EXTRA_DATA = 7,  /* data in front of or behind the archive (informative) */
-  UNZ_ERR_DAMAGED = 8,     /* an entry's data is damaged (bad CRC, size or stream) */
-  UNZ_ERR_INTERNAL = 9     /* a fault of the engine's own ended the request early */
+  UNZ_ERR_OPEN = 1,       /* the archive cannot be opened */
+  UNZ_ERR_FORMAT = 2,     /* not a ZIP archive, or its directory is damaged */
+  UNZ_ERR_WRITE = 3,      /* a file could not be created or written (disk full, access denied) */
+  UNZ_ERR_MEMORY = 4,     /* out of memory */
+  UNZ_ERR_REQUEST = 5,    /* the request itself is malformed */
+  UNZ_ERR_BASE_DIR = 6,   /* the base folder does not exist */
+  UNZ_ERR_EXTRA_DATA = 7, /* data in front of or behind the archive (informative) */
+  UNZ_ERR_DAMAGED = 8,    /* an entry's data is damaged (bad CRC, size or stream) */
+  UNZ_ERR_INTERNAL = 9    /* a fault of the engine's own ended the request early */
 };
 
 /* UnzCallbackInfo.code for UNZ_EV_SKIPPED. */
@@ -103,9 +103,9 @@ enum UnzSkipReason {
 };
 
 typedef struct UnzCallbackInfo {
-  uint32_t size;  /* sizeof(UnzCallbackInfo) */
-  int32_t event;  /* UnzEvent */
-  int32_t code;   /* UnzError or UnzSkipReason, else 0 */
+  uint32_t size;           /* sizeof(UnzCallbackInfo) */
+  int32_t event;           /* UnzEvent */
+  int32_t code;            /* UnzError or UnzSkipReason, else 0 */
   const char* entry_name;  /* the entry's name as stored, UTF-8; NULL when none */
   const char* target_path; /* the file that would be written, UTF-8; NULL when none */
   const char* text;        /* message or comment, UTF-8; NULL when none */
@@ -115,18 +115,18 @@ typedef struct UnzCallbackInfo {
   uint64_t bytes_total;
   uint32_t crc_expected;
   uint32_t crc_found;
-  uint32_t attempt;        /* password request: 1 for the first ask of an entry */
+  uint32_t attempt; /* password request: 1 for the first ask of an entry */
   /* Answers. */
-  int32_t answer;          /* UNZ_ANSWER_* */
-  char* password;          /* password request: buffer the callee fills, zero-terminated */
+  int32_t answer;             /* UNZ_ANSWER_* */
+  char* password;             /* password request: buffer the callee fills, zero-terminated */
   uint32_t password_capacity; /* bytes in password, the zero included */
 } UnzCallbackInfo;
 
 typedef int32_t(UNZ_API* UnzCallback)(UnzCallbackInfo* info, void* context);
 
 typedef struct UnzRequest {
-  uint32_t size;    /* sizeof(UnzRequest) */
-  uint32_t version; /* UNZ_REQUEST_VERSION */
+  uint32_t size;             /* sizeof(UnzRequest) */
+  uint32_t version;          /* UNZ_REQUEST_VERSION */
   const char* archive_path;  /* UTF-8 */
   const char* const* fspecs; /* wildcard patterns (* and ?), matched without regard to case */
   uint32_t fspec_count;      /* 0 selects every file entry */

@@ -21,16 +21,14 @@ class TIniFile {
   virtual ~TIniFile() = default;
   // The key's value, at most 2047 characters; def when the file, the
   // section or the key is missing.
-  virtual std::string ReadString(const std::string& section, const std::string& key,
-                                 const std::string& def) = 0;
+  virtual std::string ReadString(const std::string& section, const std::string& key, const std::string& def) = 0;
   // True when the section holds at least one key.
   virtual bool SectionExists(const std::string& section) = 0;
   // Adds or replaces the key; an empty value is written as "key=". The file
   // itself changes only at UpdateFile. Throws EIniFileException when the
   // write is refused: the file is read-only (whoever runs the program),
   // cannot be written or read, or its folder takes no new file.
-  virtual void WriteString(const std::string& section, const std::string& key,
-                           const std::string& value) = 0;
+  virtual void WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
   // The release: every write so far reaches the file at once, and the file
   // keeps its attributes. Throws EIniFileException when the file refuses
   // them; it is then as it was. An access dropped without its release
@@ -46,4 +44,3 @@ using IniFileFactory = std::function<std::unique_ptr<TIniFile>(const std::string
 std::unique_ptr<TIniFile> OpenIniFile(const std::string& file_name);
 // Our own reader and writer, on every platform (held against the profile functions).
 std::unique_ptr<TIniFile> OpenPortableIniFile(const std::string& file_name);
-

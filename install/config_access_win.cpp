@@ -56,8 +56,7 @@ void RemoveLeftoverCopies(const std::string& folder) {
 // could be made.
 std::string MakeCopy(const std::string& folder, const std::string& bytes) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const std::string name =
-        folder + "\\" + common::TempFileName(kCopyPrefix, common::NextTempNumber(), kCopySuffix);
+    const std::string name = folder + "\\" + common::TempFileName(kCopyPrefix, common::NextTempNumber(), kCopySuffix);
     ini::Handle h(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h.get() == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -129,8 +128,9 @@ class ProfileIniFile : public TIniFile {
     base_missing_ = GetFileAttributesA(file_name_.c_str()) == INVALID_FILE_ATTRIBUTES;
     base_.clear();
     if (!base_missing_) {
-      ini::Handle probe(CreateFileA(file_name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ini::Handle probe(CreateFileA(file_name_.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
       if (probe.get() == INVALID_HANDLE_VALUE) return false;
       ini::FileBytes current = ini::ReadFileBytes(file_name_);
       if (current.status != ini::FileBytes::Ok) return false;
@@ -156,7 +156,8 @@ class ProfileIniFile : public TIniFile {
   // it is now, should another program have changed it since the first one.
   bool Land() {
     if (!pending_) return true;
-    if (!copy_.empty()) WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());  // out of the system's cache
+    if (!copy_.empty())
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());  // out of the system's cache
     ini::FileBytes now = ini::ReadFileBytes(file_name_);
     if (now.status == ini::FileBytes::Unreadable) return false;
     const bool missing = now.status == ini::FileBytes::Missing;

@@ -21,9 +21,15 @@ void WriteVariationEntry(WindowSide& ui, const IniFileFactory& open_ini, Install
     for (const auto& row : profile::Entry) {
       std::string value;
       switch (row.source) {
-        case profile::EntryValue::Fixed: value = row.value; break;
-        case profile::EntryValue::VariationIndex: value = index; break;
-        case profile::EntryValue::Description: value = ui.DescriptionText(); break;
+        case profile::EntryValue::Fixed:
+          value = row.value;
+          break;
+        case profile::EntryValue::VariationIndex:
+          value = index;
+          break;
+        case profile::EntryValue::Description:
+          value = ui.DescriptionText();
+          break;
       }
       ini->WriteString(section, std::string(row.key), value);
       ui.SetGaugeProgress(ui.GaugeProgress() + row.gauge_step);

@@ -36,8 +36,7 @@ struct FileBytes {
 // process holds without sharing is Unreadable.
 // The stamp, when given, is taken before the first byte is read, so a
 // change during the read shows as a new stamp next time.
-FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size_t>(-1),
-                        FileStamp* stamp = nullptr);
+FileBytes ReadFileBytes(const std::string& name, size_t limit = static_cast<size_t>(-1), FileStamp* stamp = nullptr);
 
 // Whether ReplaceFileContent may go ahead: the file, when there is one, is
 // a file without the read-only mark that this process may write, and its

@@ -65,7 +65,8 @@ FileBytes ReadFileBytes(const std::string& name, size_t limit, FileStamp* stamp)
 bool CanReplaceContent(const std::string& name) {
   if (!MayReplace(name)) return false;
   if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    Handle probe(CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle probe(
+        CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (probe.get() == INVALID_HANDLE_VALUE) return false;
   }
   char temp[MAX_PATH];

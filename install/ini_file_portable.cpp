@@ -33,7 +33,8 @@ class PortableIniFile : public TIniFile {
       base_ = doc->bytes();
       pending_.emplace(*doc);
     }
-    if (std::optional<std::string> changed = pending_->Write(section, key, value)) pending_.emplace(std::move(*changed));
+    if (std::optional<std::string> changed = pending_->Write(section, key, value))
+      pending_.emplace(std::move(*changed));
     writes_.push_back({section, key, value});
   }
 
@@ -64,7 +65,8 @@ class PortableIniFile : public TIniFile {
     if (now.bytes != base_) {
       ini::Document doc(now.bytes);
       for (const Write& w : writes_)
-        if (std::optional<std::string> changed = doc.Write(w.section, w.key, w.value)) doc = ini::Document(std::move(*changed));
+        if (std::optional<std::string> changed = doc.Write(w.section, w.key, w.value))
+          doc = ini::Document(std::move(*changed));
       base_ = std::move(now.bytes);
       pending_.emplace(std::move(doc));
     }

@@ -111,7 +111,8 @@ Document::Document(std::string bytes) : bytes_(std::move(bytes)), encoding_(Enco
   const std::string_view text(text_);
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& l = lines_[i];
-    if (l.kind == Line::Section) first_header_.try_emplace(NameKey(text.substr(l.name_begin, l.name_end - l.name_begin)), i);
+    if (l.kind == Line::Section)
+      first_header_.try_emplace(NameKey(text.substr(l.name_begin, l.name_end - l.name_begin)), i);
   }
 }
 
@@ -134,8 +135,8 @@ std::optional<std::string> Document::Read(std::string_view section, std::string_
   if (header == lines_.size()) return std::nullopt;
   const size_t at = FindKey(header, key);
   if (at == std::string::npos) return std::nullopt;
-  std::string_view value = std::string_view(text_).substr(lines_[at].value_begin,
-                                                          lines_[at].value_end - lines_[at].value_begin);
+  std::string_view value =
+      std::string_view(text_).substr(lines_[at].value_begin, lines_[at].value_end - lines_[at].value_begin);
   value = value.substr(0, value.find('\0'));  // the functions hand back a C string
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);

@@ -23,9 +23,9 @@ inline constexpr size_t kMaxValue = 2047;
 struct Line {
   enum Kind { Other, Section, Key };
   Kind kind = Other;
-  size_t begin = 0;        // first character
-  size_t content_end = 0;  // before the line break
-  size_t end = 0;          // after the line break
+  size_t begin = 0;                       // first character
+  size_t content_end = 0;                 // before the line break
+  size_t end = 0;                         // after the line break
   size_t name_begin = 0, name_end = 0;    // trimmed section or key name
   size_t value_begin = 0, value_end = 0;  // trimmed raw value (quotes kept)
 };
@@ -48,8 +48,7 @@ class Document {
   // The file's bytes after writing key=value: a missing key is added after
   // the section's last line, a missing section at the end of the file.
   // Nothing when the file would stay as it is (the same raw value).
-  std::optional<std::string> Write(std::string_view section, std::string_view key,
-                                   std::string_view value) const;
+  std::optional<std::string> Write(std::string_view section, std::string_view key, std::string_view value) const;
 
   Encoding encoding() const { return encoding_; }
   const std::string& bytes() const { return bytes_; }

@@ -43,7 +43,8 @@ inline constexpr std::string_view NoLivery = "This installer carries no livery d
 
 // Why a package name cannot name the package's files.
 inline constexpr std::string_view NameEmpty = "is empty";
-inline constexpr std::string_view NameNotAscii = "may hold only ASCII letters, digits, blanks and - _ ( ) + , ; = ! # & ' @ $ % ~";
+inline constexpr std::string_view NameNotAscii =
+    "may hold only ASCII letters, digits, blanks and - _ ( ) + , ; = ! # & ' @ $ % ~";
 inline std::string NameCharacter(char c) {
   return std::string("holds the character '") + c + "', which Windows does not allow in a file name";
 }

@@ -61,7 +61,8 @@ bool IsVersion(std::string_view v) {
   for (size_t at = 0; at <= v.size(); ++parts) {
     const size_t dot = std::min(v.find('.', at), v.size());
     const std::string_view part = v.substr(at, dot - at);
-    if (part.empty() || part.size() > 5 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+    if (part.empty() || part.size() > 5 ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         std::stoul(std::string(part)) > 65535)
       return false;
     at = dot + 1;
@@ -180,7 +181,7 @@ LiveryRead ReadLiveryValues(std::string_view file_text) {
       continue;
     }
     const std::string problem = too_long(key.section, key.key, ini::kMaxValue) ? texts::TooLong(ini::kMaxValue)
-                                                                              : ValueProblem(*value, key.rule);
+                                                                               : ValueProblem(*value, key.rule);
     if (!problem.empty()) fail(key.section, key.key, problem);
     read.values.*key.member = *value;
   }

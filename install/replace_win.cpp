@@ -65,8 +65,7 @@ bool ReplaceKeepingIdentity(const std::string& name, const std::string& copy) {
   const DWORD carried = attributes & kCarried;
   const DWORD has = GetFileAttributesA(copy.c_str());
   if (has == INVALID_FILE_ATTRIBUTES) return false;
-  if ((has & kCarried) != carried &&
-      !SetFileAttributesA(copy.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL))
+  if ((has & kCarried) != carried && !SetFileAttributesA(copy.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL))
     return false;
   if (UnderWine()) return MoveFileExA(copy.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   return ReplaceThroughReplaceFile(name, copy);

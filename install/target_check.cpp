@@ -50,7 +50,8 @@ void TargetCheck(WindowSide& ui, const IniFileFactory& open_ini, InstallState& s
     return;
   }
   switch (ProbeConfigFile(config_file)) {
-    case ConfigFileProbe::Readable: break;
+    case ConfigFileProbe::Readable:
+      break;
     case ConfigFileProbe::Unreadable:
       Fail(ui, texts::UnreadableConfigFile.message, texts::UnreadableConfigFile.status);
       return;

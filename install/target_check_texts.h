@@ -15,8 +15,10 @@ struct Failure {
 };
 
 // The data folder is shown as ...\NAME-data, the current folder's dot left out.
-inline const std::string NoDataFolderMessage = "Error: Cant find Folder : ..." + InstallerProfile::DataDir.substr(1) + " !!!";
-inline const std::string NoDataFolderStatus = "Error-Cant find Folder: ..." + InstallerProfile::DataDir.substr(1) + " !";
+inline const std::string NoDataFolderMessage =
+    "Error: Cant find Folder : ..." + InstallerProfile::DataDir.substr(1) + " !!!";
+inline const std::string NoDataFolderStatus =
+    "Error-Cant find Folder: ..." + InstallerProfile::DataDir.substr(1) + " !";
 inline const Failure NoDataFolder{NoDataFolderMessage, NoDataFolderStatus};
 inline constexpr Failure NoConfigFile{"Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!"};
 // The profile functions would read such a file as empty and end in the

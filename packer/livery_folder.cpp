@@ -142,7 +142,8 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
   const fs::path welcome = folder / "welcome.txt";
   if (fs::exists(welcome, ec)) {
     const std::optional<std::string> text =
-        fs::is_regular_file(welcome, ec) && fs::file_size(welcome, ec) <= kMaxWelcome ? ReadFile(welcome) : std::nullopt;
+        fs::is_regular_file(welcome, ec) && fs::file_size(welcome, ec) <= kMaxWelcome ? ReadFile(welcome)
+                                                                                      : std::nullopt;
     // The welcome window is an ANSI text box: a mark would show as letters.
     if (text && ini::EncodingOf(*text) != ini::Encoding::Ansi)
       out.errors.emplace_back(texts::kUnicodeWelcome);

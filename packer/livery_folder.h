@@ -11,10 +11,10 @@
 #include "packer/zip_writer.h"
 
 struct LiveryFolder {
-  std::string description;        // livery.cfg as the author wrote it
-  LiveryValues values;            // read from it
-  std::string welcome;            // welcome.txt, or empty for the template
-  std::vector<ZipEntry> textures;  // sorted by name
+  std::string description;          // livery.cfg as the author wrote it
+  LiveryValues values;              // read from it
+  std::string welcome;              // welcome.txt, or empty for the template
+  std::vector<ZipEntry> textures;   // sorted by name
   std::vector<std::string> notes;   // files left out
   std::vector<std::string> errors;  // nothing may be made while any is here
 };

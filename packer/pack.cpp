@@ -98,9 +98,8 @@ int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit
     WriteAll(out / data / "UNZDLL.DLL", engine);
     WriteAll(out / program, installer);
     WriteAll(out / (v.name + "-Install-" + v.version + ".zip"),
-             WriteZip(SortedWithFolders({{program, installer},
-                                         {data + "/" + archive, textures},
-                                         {data + "/UNZDLL.DLL", engine}})));
+             WriteZip(SortedWithFolders(
+                 {{program, installer}, {data + "/" + archive, textures}, {data + "/UNZDLL.DLL", engine}})));
   } catch (const std::exception& e) {
     report << texts::CannotWrite(out.string(), e.what()) << "\n";
     return 2;

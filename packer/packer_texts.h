@@ -34,7 +34,8 @@ inline std::string TooLargeTogether(const std::string& name) {
   return "texture\\" + name + ": with it the texture files are larger than 256 MB together, more than the packer holds";
 }
 inline std::string SameNameAs(const std::string& name, const std::string& other) {
-  return "texture\\" + name + ": the name differs from texture\\" + other + " only in case, and Windows keeps one of them";
+  return "texture\\" + name + ": the name differs from texture\\" + other +
+         " only in case, and Windows keeps one of them";
 }
 inline constexpr char kEmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
 inline constexpr char kBadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
@@ -60,7 +61,8 @@ inline std::string KitIncomplete(const std::string& file) {
   return "The kit is incomplete: " + file + " is not beside orx-pack.exe; unpack the whole kit again";
 }
 inline std::string KitInstallerPacked(const std::string& file) {
-  return "The kit is not whole: " + file + " beside orx-pack.exe already carries a livery, so it is a packed "
+  return "The kit is not whole: " + file +
+         " beside orx-pack.exe already carries a livery, so it is a packed "
          "installer, not the kit's; unpack the whole kit again";
 }
 inline std::string Made(const std::string& program, size_t textures) {

@@ -7,10 +7,10 @@
 namespace {
 
 // Code page 1252's characters 0x80 to 0x9F; the others are Latin-1's.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::u16string Wide(const std::string& ansi) {
   std::u16string out;
@@ -80,12 +80,23 @@ std::string XmlEscaped(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -103,8 +114,10 @@ std::string AssemblyName(const std::string& name) {
   };
   for (char c : name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (plain) part += c;
-    else flush();
+    if (plain)
+      part += c;
+    else
+      flush();
   }
   flush();
   return out + "Install";
@@ -131,12 +144,13 @@ std::string VersionResource(const LiveryValues& v) {
     Put32(fixed, word);
 
   const std::string program = v.name + "-Install";
-  const std::string strings = Block(u"040904E4", "", 0, 1,
-                                    {StringEntry(u"CompanyName", v.maker),
-                                     StringEntry(u"FileDescription", v.variation + " livery installer for the " + v.aircraft),
-                                     StringEntry(u"FileVersion", v.version), StringEntry(u"InternalName", program),
-                                     StringEntry(u"OriginalFilename", program + ".exe"),
-                                     StringEntry(u"ProductName", program), StringEntry(u"ProductVersion", v.version)});
+  const std::string strings =
+      Block(u"040904E4", "", 0, 1,
+            {StringEntry(u"CompanyName", v.maker),
+             StringEntry(u"FileDescription", v.variation + " livery installer for the " + v.aircraft),
+             StringEntry(u"FileVersion", v.version), StringEntry(u"InternalName", program),
+             StringEntry(u"OriginalFilename", program + ".exe"), StringEntry(u"ProductName", program),
+             StringEntry(u"ProductVersion", v.version)});
   std::string translation;
   Put16(translation, 0x0409);
   Put16(translation, 1252);

@@ -44,7 +44,8 @@ std::string DdsProblem(std::string_view b) {
   const uint32_t flags = Le32(b, 8), height = Le32(b, 12), width = Le32(b, 16);
   const uint32_t mips = (flags & kMipMapCount) && Le32(b, 28) > 0 ? Le32(b, 28) : 1;
   const uint32_t pixel_flags = Le32(b, 80), bit_count = Le32(b, 88);
-  if (width == 0 || height == 0 || width > 65536 || height > 65536 || mips > 32) return "its header gives no usable size";
+  if (width == 0 || height == 0 || width > 65536 || height > 65536 || mips > 32)
+    return "its header gives no usable size";
   uint32_t block = 0;
   if (pixel_flags & kFourCc) {
     const std::string_view code = b.substr(84, 4);

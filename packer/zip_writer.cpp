@@ -46,7 +46,8 @@ bool IsStoredFormat(const std::string& name) {
 // default level, that of Python's zipfile for an entry without a level of its own.
 std::string Deflate(const std::string& data) {
   z_stream z{};
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("zlib");
   struct End {
     z_stream* z;
     ~End() { deflateEnd(z); }
@@ -68,14 +69,15 @@ bool IsAscii(const std::string& s) {
 }  // namespace
 
 std::string WriteZip(const std::vector<ZipEntry>& entries) {
-  if (entries.size() > 0xFFFF) throw std::runtime_error("the archive would list more than 65535 files, which needs ZIP64");
+  if (entries.size() > 0xFFFF)
+    throw std::runtime_error("the archive would list more than 65535 files, which needs ZIP64");
   std::string archive, central;
   for (const ZipEntry& e : entries) {
     const bool folder = !e.name.empty() && e.name.back() == '/';
     const uint16_t method = folder || IsStoredFormat(e.name) ? kStored : kDeflated;
     const std::string body = method == kDeflated ? Deflate(e.data) : e.data;
-    const uint32_t crc =
-        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
     const uint16_t flags = IsAscii(e.name) ? 0 : kUtf8Names;
     if (archive.size() > 0xFFFFFFFFu - body.size() - 1024) throw std::runtime_error("the archive would need ZIP64");
     const uint32_t offset = static_cast<uint32_t>(archive.size());

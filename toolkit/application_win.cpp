@@ -29,8 +29,8 @@ void Application::Initialize(HINSTANCE instance) {
   GetModuleFileNameA(nullptr, path, sizeof path);
   title_ = ApplicationTitleFromPath(path, CodePageLowerCase);
   icon_.Reset(static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, 32, 32, 0)));
-  small_icon_.Reset(static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                  GetSystemMetrics(SM_CYSMICON), 0)));
+  small_icon_.Reset(static_cast<HICON>(
+      LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
   // Without its window the program cannot show a form: the error box, then the end.
   Guard([this] { MakeWindow(); });
   if (!handle_) Terminate();
@@ -49,10 +49,9 @@ void Application::MakeWindow() {
   // A zero-size window on the screen: it carries the task-bar entry (title
   // and icon) and owns every form, so the forms' captions stay out of the
   // task bar.
-  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                            nullptr, instance_, nullptr);
+  handle_ = CreateWindowExA(
+      0, kApplicationClass, title_.c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, instance_, nullptr);
   if (!handle_) throw std::runtime_error(ToolkitTexts::WindowNotCreated(kApplicationClass, GetLastError()));
   SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
   SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
@@ -94,8 +93,8 @@ bool Application::PreTranslate(MSG& msg) {
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   Form* form = root ? Form::FromHandle(root) : nullptr;
   if (!form) return false;
-  const bool escape = (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
-                      msg.wParam == VK_ESCAPE;
+  const bool escape =
+      (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) && msg.wParam == VK_ESCAPE;
   // A form without a cancel button does nothing on Escape; a multi-line text
   // box would otherwise turn it into WM_CLOSE for its parent.
   if (escape && !form->CancelButton()) return true;
@@ -114,7 +113,8 @@ bool Application::PreTranslate(MSG& msg) {
   // Tab moves along the form's tab stops, unless the control takes it.
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && !(GetKeyState(VK_CONTROL) & 0x8000)) {
     HWND focus = GetFocus();
-    if (!(SendMessageA(focus, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg)) & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+    if (!(SendMessageA(focus, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg)) &
+          (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
       form->SelectNextControl((GetKeyState(VK_SHIFT) & 0x8000) != 0);
       return true;
     }

@@ -42,14 +42,15 @@ void Control::Detach() {
 }
 
 void Control::Make(const char* window_class, DWORD style, DWORD ex_style, const ControlArgs& args, int id) {
-  if (!args.visible) style &= ~WS_VISIBLE;
-  else style |= WS_VISIBLE;
+  if (!args.visible)
+    style &= ~WS_VISIBLE;
+  else
+    style |= WS_VISIBLE;
   if (!args.enabled) style |= WS_DISABLED;
   const Box& b = args.bounds;
-  HWND hwnd = CreateWindowExA(ex_style, window_class, args.text.c_str(), style | WS_CHILD, b.left, b.top, b.width,
-                              b.height, args.parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id ? id : NextControlId())),
-                              Application::Get().Instance(), this);
+  HWND hwnd = CreateWindowExA(
+      ex_style, window_class, args.text.c_str(), style | WS_CHILD, b.left, b.top, b.width, b.height, args.parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id ? id : NextControlId())), Application::Get().Instance(), this);
   if (!hwnd) throw std::runtime_error(ToolkitTexts::WindowNotCreated(window_class, GetLastError()));
   // A class of ours attached at WM_NCCREATE; the system's own controls never
   // ask for the object, so for them now is in time.

@@ -1,6 +1,5 @@
 #include "toolkit/controls.h"
 
-
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
@@ -162,9 +161,12 @@ void PictureBox::SetBitmap(HBITMAP bitmap) {
 }
 
 void PictureBox::AssignPicture(const PictureBox& other) {
-  if (other.icon_) SetIcon(other.icon_.get());
-  else if (other.bitmap_) SetBitmap(other.bitmap_.get());
-  else SetIcon(nullptr);
+  if (other.icon_)
+    SetIcon(other.icon_.get());
+  else if (other.bitmap_)
+    SetBitmap(other.bitmap_.get());
+  else
+    SetIcon(nullptr);
 }
 
 void PictureBox::PictureChanged(int width, int height) {

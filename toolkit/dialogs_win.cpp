@@ -49,10 +49,13 @@ SIZE WrappedExtent(HFONT font, const std::string& text) {
 // A message dialog: the text (with an icon when given) and one row of buttons.
 class MessageDialog : public Form {
  public:
-  MessageDialog(const std::string& caption, const std::string& text, HICON icon,
-                const std::vector<ButtonSpec>& specs, int default_id, int cancel_id)
-      : Form(FormArgs{.caption = caption, .style = kDialogStyle, .ex_style = kDialogExStyle,
-                      .message_font = true, .own_icon = false}) {
+  MessageDialog(const std::string& caption, const std::string& text, HICON icon, const std::vector<ButtonSpec>& specs,
+                int default_id, int cancel_id)
+      : Form(FormArgs{.caption = caption,
+                      .style = kDialogStyle,
+                      .ex_style = kDialogExStyle,
+                      .message_font = true,
+                      .own_icon = false}) {
     const SIZE extent = WrappedExtent(Font(), text);
     const MessageDialogLayout layout = LayOutMessageDialog(UnitsOf(Font()), extent.cx, extent.cy, icon != nullptr,
                                                            kIconSize, static_cast<int>(specs.size()));
@@ -64,15 +67,15 @@ class MessageDialog : public Form {
       icon_ = std::make_unique<PictureBox>(PictureArgs{.control = {.parent = Handle(), .bounds = layout.icon}});
       icon_->SetIcon(icon);
     }
-    text_ = std::make_unique<Label>(LabelArgs{.control = {.parent = Handle(), .bounds = layout.text, .text = text},
-                                              .auto_size = false});
+    text_ = std::make_unique<Label>(
+        LabelArgs{.control = {.parent = Handle(), .bounds = layout.text, .text = text}, .auto_size = false});
     // Break lines as measured above.
     SetWindowLongA(text_->Handle(), GWL_STYLE, (GetWindowLongA(text_->Handle(), GWL_STYLE) & ~SS_TYPEMASK) | SS_LEFT);
     for (size_t i = 0; i < specs.size(); ++i) {
-      auto button = std::make_unique<Button>(ButtonArgs{
-          .control = {.parent = Handle(), .bounds = layout.buttons[i], .text = specs[i].caption},
-          .id = specs[i].id,
-          .modal_result = specs[i].id});
+      auto button = std::make_unique<Button>(
+          ButtonArgs{.control = {.parent = Handle(), .bounds = layout.buttons[i], .text = specs[i].caption},
+                     .id = specs[i].id,
+                     .modal_result = specs[i].id});
       if (specs[i].id == default_id) SetDefaultButton(button.get());
       if (specs[i].id == cancel_id) SetCancelButton(button.get());
       buttons_.push_back(std::move(button));
@@ -119,8 +122,13 @@ namespace {
 class PasswordDialog : public Form {
  public:
   explicit PasswordDialog(const std::string& prompt)
-      : Form(FormArgs{.caption = texts::Password, .client_width = 280, .client_height = 96, .style = kDialogStyle,
-                      .ex_style = kDialogExStyle, .message_font = true, .own_icon = false}),
+      : Form(FormArgs{.caption = texts::Password,
+                      .client_width = 280,
+                      .client_height = 96,
+                      .style = kDialogStyle,
+                      .ex_style = kDialogExStyle,
+                      .message_font = true,
+                      .own_icon = false}),
         prompt_(LabelArgs{.control = {.parent = Handle(), .bounds = {12, 12, 256, 13}, .text = prompt},
                           .auto_size = false}),
         entry_(TextBoxArgs{.control = {.parent = Handle(), .bounds = {12, 32, 256, 21}}, .password = true}),

@@ -26,9 +26,9 @@ struct FormArgs {
   DWORD style = WS_CAPTION | WS_SYSMENU;
   DWORD ex_style = 0;
   FormPosition position = FormPosition::ScreenCenter;
-  bool lock_size = false;      // a drag on a sizeable frame does not change the size
-  bool message_font = false;   // the system's message font instead of the forms' font
-  bool own_icon = true;        // the program icon in the title bar (needs a system menu)
+  bool lock_size = false;     // a drag on a sizeable frame does not change the size
+  bool message_font = false;  // the system's message font instead of the forms' font
+  bool own_icon = true;       // the program icon in the title bar (needs a system menu)
 };
 
 class Form {

@@ -34,8 +34,8 @@ Form::Form(const FormArgs& args) : position_(args.position), lock_size_(args.loc
   AdjustWindowRectEx(&r, args.style, FALSE, args.ex_style);
   window_size_ = {r.right - r.left, r.bottom - r.top};
   Application& app = Application::Get();
-  CreateWindowExA(args.ex_style, kFormClass, args.caption.c_str(), args.style, args.left, args.top,
-                  window_size_.cx, window_size_.cy, app.Handle(), nullptr, app.Instance(), this);
+  CreateWindowExA(args.ex_style, kFormClass, args.caption.c_str(), args.style, args.left, args.top, window_size_.cx,
+                  window_size_.cy, app.Handle(), nullptr, app.Instance(), this);
   if (!hwnd_) throw std::runtime_error(ToolkitTexts::WindowNotCreated(kFormClass, GetLastError()));
   if (args.own_icon && app.Icon()) {
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app.Icon()));
@@ -100,8 +100,7 @@ int Form::ShowModal() {
     }
   }
   // Hidden after the others are enabled again, so activation passes to them.
-  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
-               SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   modal_ = false;
   app.SetActiveForm(previous_form);
   if (previous && IsWindow(previous) && IsWindowVisible(previous)) SetActiveWindow(previous);
@@ -155,8 +154,10 @@ std::vector<HWND> Form::TabStops() const {
 
 void Form::FocusFirstControl() {
   std::vector<HWND> stops = TabStops();
-  if (!stops.empty()) SetFocus(stops.front());
-  else SetFocus(hwnd_);
+  if (!stops.empty())
+    SetFocus(stops.front());
+  else
+    SetFocus(hwnd_);
 }
 
 void Form::SelectNextControl(bool backwards) {
@@ -241,8 +242,10 @@ LRESULT Form::OnGetDefaultId() const {
 
 void Form::OnNextDialogControl(WPARAM wp, LPARAM lp) {
   // A multi-line text box hands Tab to its parent as this message.
-  if (LOWORD(lp)) SetFocus(reinterpret_cast<HWND>(wp));
-  else SelectNextControl(wp != 0);
+  if (LOWORD(lp))
+    SetFocus(reinterpret_cast<HWND>(wp));
+  else
+    SelectNextControl(wp != 0);
 }
 
 // True when it has placed the focus itself.

@@ -23,4 +23,3 @@ FontHandle CreateMessageFont() {
   }
   return CreateFontFrom(FormFont());
 }
-

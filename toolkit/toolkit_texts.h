@@ -18,8 +18,8 @@ inline constexpr char UnexpectedFailure[] = "Unexpected failure";
 // The system refused a window: out of window handles or desktop memory, or a
 // class that did not register.
 inline std::string WindowNotCreated(const std::string& window_class, unsigned long system_error) {
-  return "Unable to create a window of the class " + window_class + " (system error " +
-         std::to_string(system_error) + ")";
+  return "Unable to create a window of the class " + window_class + " (system error " + std::to_string(system_error) +
+         ")";
 }
 
 }  // namespace ToolkitTexts

@@ -48,8 +48,8 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path) {
   // Archive names are UTF-8; one that is not must not open another file.
   std::wstring wide = common::Widen(path, common::CodePage::Utf8, common::OnInvalid::Fail);
   if (wide.empty()) return nullptr;
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER size;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {

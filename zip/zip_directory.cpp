@@ -17,7 +17,7 @@ namespace zipfmt {
 namespace {
 
 struct EndRecord {
-  uint64_t position = 0;      // where the end records start: the ZIP64 one when present
+  uint64_t position = 0;  // where the end records start: the ZIP64 one when present
   uint64_t entry_count = 0;
   uint64_t directory_size = 0;
   uint64_t directory_offset = 0;  // as stored, not yet corrected for a prefix
@@ -38,7 +38,8 @@ std::vector<uint8_t> ReadBytes(const ByteSource& source, uint64_t offset, uint64
   // cut the size short or let the vector throw.
   if (n > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(ZipTexts::DirectoryTooLarge));
   std::vector<uint8_t> bytes(static_cast<size_t>(n));
-  if (!source.ReadAt(offset, bytes.data(), bytes.size())) Fail(DirectoryError::CannotOpen, std::string(ZipTexts::CannotRead));
+  if (!source.ReadAt(offset, bytes.data(), bytes.size()))
+    Fail(DirectoryError::CannotOpen, std::string(ZipTexts::CannotRead));
   return bytes;
 }
 
@@ -87,8 +88,7 @@ bool DirectoryChecksOut(const ByteSource& source, EndRecord& end) {
     return false;
   }
   if (end.directory_size > end.position || end.directory_offset > end.position - end.directory_size) return false;
-  return end.directory_size == 0 ||
-         SignatureAt(source, end.position - end.directory_size, kCentralHeaderSignature);
+  return end.directory_size == 0 || SignatureAt(source, end.position - end.directory_size, kCentralHeaderSignature);
 }
 
 // Searches the last 64 KiB (the longest comment) for the end record whose
@@ -160,8 +160,7 @@ void ReadExtra(ByteCursor extra, DirectoryEntry& e, size_t index) {
   }
   // A size of exactly 4 GiB - 1 without a ZIP64 field is plausible, an
   // offset or compressed size of all ones is not (as Go's reader decides).
-  if (need_csize || need_offset)
-    Fail(DirectoryError::Damaged, ZipTexts::LacksZip64Sizes(index + 1));
+  if (need_csize || need_offset) Fail(DirectoryError::Damaged, ZipTexts::LacksZip64Sizes(index + 1));
 }
 
 constexpr size_t kDefaultChunkBytes = 64 * 1024;
@@ -228,7 +227,8 @@ void KeepName(std::string_view raw, DirectoryEntry& e, NamePool& names) {
 }
 
 void ReadEntries(ChunkedRecords& records, const EndRecord& end, uint64_t prefix, Directory& dir) {
-  dir.entries.reserve(static_cast<size_t>(std::min<uint64_t>(end.entry_count, end.directory_size / kCentralHeaderLength)));
+  dir.entries.reserve(
+      static_cast<size_t>(std::min<uint64_t>(end.entry_count, end.directory_size / kCentralHeaderLength)));
   while (records.remaining() >= 4) {
     size_t index = dir.entries.size();
     const uint8_t* fixed = records.Peek(4);
@@ -293,24 +293,46 @@ void Read(const ByteSource& source, size_t chunk, Directory& dir) {
 
 const char* MethodName(uint16_t method) {
   switch (method) {
-    case 0: return "stored";
-    case 1: return "shrunk";
-    case 2: case 3: case 4: case 5: return "reduced";
-    case 6: return "imploded";
-    case 8: return "deflated";
-    case 9: return "Deflate64";
-    case 10: return "PKWARE DCL imploded";
-    case 12: return "bzip2";
-    case 14: return "LZMA";
-    case 18: return "IBM TERSE";
-    case 19: return "IBM LZ77";
-    case 20: case 93: return "Zstandard";
-    case 95: return "xz";
-    case 96: return "JPEG";
-    case 97: return "WavPack";
-    case 98: return "PPMd";
-    case 99: return "AES-encrypted";
-    default: return "unknown";
+    case 0:
+      return "stored";
+    case 1:
+      return "shrunk";
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      return "reduced";
+    case 6:
+      return "imploded";
+    case 8:
+      return "deflated";
+    case 9:
+      return "Deflate64";
+    case 10:
+      return "PKWARE DCL imploded";
+    case 12:
+      return "bzip2";
+    case 14:
+      return "LZMA";
+    case 18:
+      return "IBM TERSE";
+    case 19:
+      return "IBM LZ77";
+    case 20:
+    case 93:
+      return "Zstandard";
+    case 95:
+      return "xz";
+    case 96:
+      return "JPEG";
+    case 97:
+      return "WavPack";
+    case 98:
+      return "PPMd";
+    case 99:
+      return "AES-encrypted";
+    default:
+      return "unknown";
   }
 }
 

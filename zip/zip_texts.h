@@ -18,7 +18,9 @@ inline constexpr std::string_view NoEndRecord = "no end-of-central-directory rec
 inline constexpr std::string_view DirectoryOutside = "the central directory lies outside the file";
 
 // Entries are counted from 1, as a user counts them.
-inline std::string LacksZip64Sizes(uint64_t entry) { return "entry " + std::to_string(entry) + " lacks its ZIP64 sizes"; }
+inline std::string LacksZip64Sizes(uint64_t entry) {
+  return "entry " + std::to_string(entry) + " lacks its ZIP64 sizes";
+}
 inline std::string RecordCutShort(uint64_t entry) {
   return "entry " + std::to_string(entry) + " of the central directory is cut short";
 }

@@ -43,7 +43,9 @@ std::string AircraftCfg(int count) {
     out += "atc_heavy=0\r\natc_id=KB" + i + "\r\natc_airline=BENCH\r\natc_flight_number=" + i + "\r\n";
     out += "visual_damage=1\r\natc_parking_types=RAMP\r\natc_parking_codes=BN\r\n\r\n";
   }
-  out += "[General]\r\natc_type=ORVEX\r\natc_model=OX58\r\neditable=1\r\n\r\n[weight_and_balance]\r\nmax_gross_weight=58000\r\n";
+  out +=
+      "[General]\r\natc_type=ORVEX\r\natc_model=OX58\r\neditable=1\r\n\r\n[weight_and_balance]\r\nmax_gross_weight="
+      "58000\r\n";
   return out;
 }
 
@@ -76,8 +78,10 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   int repeats = 7;
   for (int i = 2; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "-r") && i + 1 < argc) repeats = std::atoi(argv[++i]);
-    else counts.push_back(std::atoi(argv[i]));
+    if (!std::strcmp(argv[i], "-r") && i + 1 < argc)
+      repeats = std::atoi(argv[++i]);
+    else
+      counts.push_back(std::atoi(argv[i]));
   }
 
   const fs::path home = fs::current_path();

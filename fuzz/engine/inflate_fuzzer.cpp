@@ -61,10 +61,14 @@ Outcome Zlib(const Bytes& stream) {
   o.output.resize(o.output.size() - z.avail_out);
   o.used = stream.size() - z.avail_in;
   inflateEnd(&z);
-  if (ret == Z_STREAM_END) o.status = Status::End;
-  else if (ret == Z_DATA_ERROR) o.status = Status::Damaged;
-  else if (ret == Z_MEM_ERROR) Fail("zlib out of memory");
-  else o.status = Status::NeedInput;
+  if (ret == Z_STREAM_END)
+    o.status = Status::End;
+  else if (ret == Z_DATA_ERROR)
+    o.status = Status::Damaged;
+  else if (ret == Z_MEM_ERROR)
+    Fail("zlib out of memory");
+  else
+    o.status = Status::NeedInput;
   return o;
 }
 

@@ -59,9 +59,12 @@ constexpr size_t kSteps[] = {1u << 16, 1u << 20, 4096, 1000};
 // Mostly beside a landmark: up to 600 bytes below or above it.
 size_t PickSize(Choices& in) {
   switch (in.Range(0, 3)) {
-    case 0: return in.Range(0, 4096);
-    case 1: return in.Range(0, 4u << 20);
-    default: return in.Pick(kLandmarks) - 600 + in.Range(0, 1200);
+    case 0:
+      return in.Range(0, 4096);
+    case 1:
+      return in.Range(0, 4u << 20);
+    default:
+      return in.Pick(kLandmarks) - 600 + in.Range(0, 1200);
   }
 }
 
@@ -76,7 +79,9 @@ int32_t UNZ_API Record(UnzCallbackInfo* info, void* context) {
     seen->last_progress[info->entry_index] = info->bytes_done;
   } else {
     seen->problems.push_back("event " + std::to_string(info->event) + ": " +
-                             (info->text ? info->text : info->entry_name ? info->entry_name : ""));
+                             (info->text         ? info->text
+                              : info->entry_name ? info->entry_name
+                                                 : ""));
   }
   return UNZ_CONTINUE;
 }
@@ -93,9 +98,9 @@ struct ScratchRoot {
   std::fprintf(stderr, "round trip failed: %s\n", what.c_str());
   for (const reference::EntrySpec& e : entries)
     std::fprintf(stderr, "  %s: %zu bytes, %s level %d strategy %d mem %d window %d, %zu flushes of kind %d%s\n",
-                 e.name.c_str(), e.data.size(), e.deflated ? "deflated" : "stored", e.shape.level,
-                 e.shape.strategy, e.shape.mem_level, e.shape.window_bits, e.shape.flush_points.size(),
-                 e.shape.flush_kind, e.descriptor ? ", data descriptor" : "");
+                 e.name.c_str(), e.data.size(), e.deflated ? "deflated" : "stored", e.shape.level, e.shape.strategy,
+                 e.shape.mem_level, e.shape.window_bits, e.shape.flush_points.size(), e.shape.flush_kind,
+                 e.descriptor ? ", data descriptor" : "");
   std::abort();
 }
 
@@ -122,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.shape.mem_level = static_cast<int>(9 - in.Range(0, 8));
     e.shape.window_bits = static_cast<int>(15 - in.Range(0, 6));
     e.shape.flush_kind = in.Pick(kFlushKinds);
-    for (auto f = in.Range(0, 3); f > 0; --f)
-      e.shape.flush_points.push_back(in.Range(0, n));
+    for (auto f = in.Range(0, 3); f > 0; --f) e.shape.flush_points.push_back(in.Range(0, n));
     e.shape.in_step = in.Pick(kSteps);
     e.shape.out_step = in.Pick(kSteps);
     entries.push_back(std::move(e));

@@ -95,14 +95,11 @@ EXPORT int32_t UNZ_API UnzDllExec(const UnzRequest* r) {
 
   /* One of each, in this order; a stop request ends the run at once. */
   for (event = 1; event <= 7 && !stopped_at; ++event) {
-    const int32_t code = event == UNZ_EV_MESSAGE   ? UNZ_ERR_DAMAGED
-                         : event == UNZ_EV_SKIPPED ? UNZ_SKIP_DAMAGED
-                                                   : 0;
+    const int32_t code = event == UNZ_EV_MESSAGE ? UNZ_ERR_DAMAGED : event == UNZ_EV_SKIPPED ? UNZ_SKIP_DAMAGED : 0;
     const char* text = event == UNZ_EV_MESSAGE   ? "orvex_t.bmp: damaged data"
                        : event == UNZ_EV_SKIPPED ? "Skipped \"dir/secret.bmp\": damaged data"
                                                  : "comment";
-    if (Ask(r, event, code, "dir/secret.bmp", text, &info, password, sizeof password) == UNZ_STOP)
-      stopped_at = event;
+    if (Ask(r, event, code, "dir/secret.bmp", text, &info, password, sizeof password) == UNZ_STOP) stopped_at = event;
     if (event == UNZ_EV_PASSWORD) answer_password = info.answer;
     if (event == UNZ_EV_OVERWRITE) answer_overwrite = info.answer;
     if (event == UNZ_EV_CRC_ERROR) answer_crc = info.answer;

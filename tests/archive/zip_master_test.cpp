@@ -39,8 +39,8 @@ TEST(ZipMaster, StartsWithTheMainWindowsSettings) {
   EXPECT_EQ(zip.ZipFileName(), "");
   EXPECT_EQ(zip.DLLDirectory(), "");
   EXPECT_EQ(zip.ExtrBaseDir(), "");
-  for (auto o : {ExtrOption::ExtrDirNames, ExtrOption::ExtrOverWrite, ExtrOption::ExtrFreshen,
-                 ExtrOption::ExtrUpdate, ExtrOption::ExtrTest})
+  for (auto o : {ExtrOption::ExtrDirNames, ExtrOption::ExtrOverWrite, ExtrOption::ExtrFreshen, ExtrOption::ExtrUpdate,
+                 ExtrOption::ExtrTest})
     EXPECT_FALSE(zip.HasExtrOption(o));
   EXPECT_EQ(zip.EntryCount(), 0);
   EXPECT_EQ(zip.ExtractedCount(), 0);
@@ -76,11 +76,17 @@ TEST(ZipMaster, ZipFileNameListsTheFileEntriesAndReportsWhatItFinds) {
       {"listing.zip", "listing.zip", {"a.bmp", "sub/b.txt"}, {}},
       {"folders_only.zip", "folders_only.zip", {}, {}},
       {nullptr, "missing.zip", {}, {}},
-      {"prefixed.zip", "prefixed.zip", {"a.bmp", "c.cfg"},
+      {"prefixed.zip",
+       "prefixed.zip",
+       {"a.bmp", "c.cfg"},
        {"message: The archive .\\prefixed.zip has 64 bytes of extra data in front of it."}},
-      {"trailing.zip", "trailing.zip", {"a.bmp", "sub/b.txt"},
+      {"trailing.zip",
+       "trailing.zip",
+       {"a.bmp", "sub/b.txt"},
        {"message: The archive .\\trailing.zip has 14 bytes of extra data behind it."}},
-      {"not_zip.zip", "not_zip.zip", {},
+      {"not_zip.zip",
+       "not_zip.zip",
+       {},
        {"message: .\\not_zip.zip is not a ZIP archive: it has no end of central directory record."}},
   };
   for (const auto& c : cases) {
@@ -124,15 +130,24 @@ TEST(ZipMaster, LoadsTheEngineAndRefusesOneItCannotUse) {
     Strings at_extract;
     int count;
   } cases[] = {
-      {"not a library", "text", {"Unable to load the extraction engine " + kEngine + "."},
-       {"Unable to load the extraction engine " + kEngine + "."}, 0},
-      {"lacks UnzDllExec", ORX_FAKE_ENGINE_NO_EXEC,
+      {"not a library",
+       "text",
+       {"Unable to load the extraction engine " + kEngine + "."},
+       {"Unable to load the extraction engine " + kEngine + "."},
+       0},
+      {"lacks UnzDllExec",
+       ORX_FAKE_ENGINE_NO_EXEC,
        {"The extraction engine " + kEngine + " has no entry point UnzDllExec."},
-       {"The extraction from the archive " + kArchive + " failed."}, 0},
-      {"lacks GetUnzDllVersion", ORX_FAKE_ENGINE_NO_VERSION,
+       {"The extraction from the archive " + kArchive + " failed."},
+       0},
+      {"lacks GetUnzDllVersion",
+       ORX_FAKE_ENGINE_NO_VERSION,
        {"The extraction engine " + kEngine + " has no entry point GetUnzDllVersion."},
-       {"The extraction engine " + kEngine + " cannot tell its version. Nothing was extracted."}, 0},
-      {"unknown version", ORX_FAKE_ENGINE_UNKNOWN_VERSION, {},
+       {"The extraction engine " + kEngine + " cannot tell its version. Nothing was extracted."},
+       0},
+      {"unknown version",
+       ORX_FAKE_ENGINE_UNKNOWN_VERSION,
+       {},
        {"The extraction engine " + kEngine +
         " has version 250, which this program does not know. Nothing was extracted."},
        0},
@@ -184,8 +199,7 @@ TEST(ZipMaster, NoEngineAnywhereIsReportedWithTheFoldersSearched) {
   const Strings messages = host.Only("message: ");
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], messages[1]);
-  EXPECT_EQ(messages[0].rfind("message: Unable to find the extraction engine UNZDLL.DLL in .\\orx-qal-data, ", 0),
-            0u)
+  EXPECT_EQ(messages[0].rfind("message: Unable to find the extraction engine UNZDLL.DLL in .\\orx-qal-data, ", 0), 0u)
       << messages[0];
   EXPECT_EQ(zip.ExtractedCount(), 0);
 }
@@ -235,12 +249,26 @@ TEST(ZipMaster, AnswersTheEngineAsAComponentWithoutEvents) {
     std::optional<std::string> typed;
     std::map<std::string, std::string> notes;
   } cases[] = {
-      {"overwrite, password typed", true, "opensesame",
-       {{"options", "2"}, {"fspec", "*.*"}, {"password_given", "(none)"}, {"password", "1:opensesame"},
-        {"overwrite", "1"}, {"crc", "0"}, {"stopped_at", "0"}}},
-      {"no options, no password", false, std::nullopt,
-       {{"options", "0"}, {"fspec", "*.*"}, {"password_given", "(none)"}, {"password", "2:"},
-        {"overwrite", "2"}, {"crc", "0"}, {"stopped_at", "0"}}},
+      {"overwrite, password typed",
+       true,
+       "opensesame",
+       {{"options", "2"},
+        {"fspec", "*.*"},
+        {"password_given", "(none)"},
+        {"password", "1:opensesame"},
+        {"overwrite", "1"},
+        {"crc", "0"},
+        {"stopped_at", "0"}}},
+      {"no options, no password",
+       false,
+       std::nullopt,
+       {{"options", "0"},
+        {"fspec", "*.*"},
+        {"password_given", "(none)"},
+        {"password", "2:"},
+        {"overwrite", "2"},
+        {"crc", "0"},
+        {"stopped_at", "0"}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,21 +350,43 @@ TEST(ZipMaster, ReportsTheFilesTheEngineCouldNotExtract) {
     Strings messages;
     std::map<std::string, std::string> files;
   } cases[] = {
-      {"a CRC mismatch", "not_extracted.zip", "crc.bmp", nullptr,
-       {"message: The file crc.bmp" + of + ": the CRC of the data does not match" + again}, {}},
-      {"a damaged deflate stream", "not_extracted.zip", "stream.bmp", nullptr,
-       {"message: The file stream.bmp" + of + ": the compressed data is damaged" + again}, {}},
-      {"a method the engine does not read", "not_extracted.zip", "method.bmp", nullptr,
-       {"message: The file method.bmp" + of + ": the compression method 12 (bzip2) is not supported" + again}, {}},
-      {"a name refused as unsafe", "not_extracted.zip", "nul.bmp", nullptr,
-       {"message: The file nul.bmp" + of + ": the name is a reserved device name" + again}, {}},
-      {"all four beside a good one", "not_extracted.zip", "*.*", nullptr,
+      {"a CRC mismatch",
+       "not_extracted.zip",
+       "crc.bmp",
+       nullptr,
+       {"message: The file crc.bmp" + of + ": the CRC of the data does not match" + again},
+       {}},
+      {"a damaged deflate stream",
+       "not_extracted.zip",
+       "stream.bmp",
+       nullptr,
+       {"message: The file stream.bmp" + of + ": the compressed data is damaged" + again},
+       {}},
+      {"a method the engine does not read",
+       "not_extracted.zip",
+       "method.bmp",
+       nullptr,
+       {"message: The file method.bmp" + of + ": the compression method 12 (bzip2) is not supported" + again},
+       {}},
+      {"a name refused as unsafe",
+       "not_extracted.zip",
+       "nul.bmp",
+       nullptr,
+       {"message: The file nul.bmp" + of + ": the name is a reserved device name" + again},
+       {}},
+      {"all four beside a good one",
+       "not_extracted.zip",
+       "*.*",
+       nullptr,
        {"message: 4 files" + of + ", the first of them crc.bmp: the CRC of the data does not match" + again},
        {{"good.bmp", "BM good"}}},
       {"a good one alone", "not_extracted.zip", "good.bmp", nullptr, {}, {{"good.bmp", "BM good"}}},
       // Not the archive's fault: the write report, which has no message of
       // the engine before it here.
-      {"a folder in a file's place", "listing.zip", "*.*", "a.bmp",
+      {"a folder in a file's place",
+       "listing.zip",
+       "*.*",
+       "a.bmp",
        {"message: Not every file of the archive " + kArchive +
         " could be written: Skipped \"a.bmp\": something other than a file has its name. Make room on the disk or "
         "allow writing to the folder, then start the installer again."},

@@ -35,7 +35,8 @@ std::vector<std::string> SectionLines(const std::string& text, const std::string
 void NorthwindFolder(Driver& d) {
   d.MakeAircraftFolder({.config = "fresh.cfg", .data_dir = false, .program_name = "orx-nwa-Install.exe"});
   CreateDirectoryA(d.PathIn("orx-nwa-data").c_str(), nullptr);
-  Check(CopyFileA(d.Options().archive.c_str(), d.PathIn("orx-nwa-data\\orx-nwa_files.zip").c_str(), FALSE), "archive copied");
+  Check(CopyFileA(d.Options().archive.c_str(), d.PathIn("orx-nwa-data\\orx-nwa_files.zip").c_str(), FALSE),
+        "archive copied");
   Check(CopyFileA(d.Options().engine.c_str(), d.PathIn("orx-nwa-data\\UNZDLL.DLL").c_str(), FALSE), "engine copied");
 }
 
@@ -100,7 +101,8 @@ void SecondLivery(Driver& d) {
   };
   const std::vector<std::string> written = SectionLines(Driver::ReadFile(d.PathIn("Aircraft.cfg")), "[fltsim.1]");
   Check(written.size() == expected.size(), "[fltsim.1] has " + std::to_string(written.size()) + " keys");
-  for (size_t i = 0; i < expected.size() && i < written.size(); ++i) CheckEqual(written[i], expected[i], "key " + std::to_string(i + 1));
+  for (size_t i = 0; i < expected.size() && i < written.size(); ++i)
+    CheckEqual(written[i], expected[i], "key " + std::to_string(i + 1));
 
   const std::string source = d.Options().fixtures + "\\northwind\\texture\\";
   std::vector<std::string> files = Driver::FilesIn(d.PathIn("texture.1"));
@@ -114,10 +116,11 @@ void SecondLivery(Driver& d) {
 // The installer as the build makes it, before the packer has put a livery in.
 void WithoutLivery(Driver& d) {
   d.MakeAircraftFolder({.config = "fresh.cfg", .program_name = "orx-installer.exe"});
-  CheckRefusedInOneBox(d, "orx-installer.exe", "orx-installer",
-                       "This installer holds no valid livery, so it installs nothing and changes no file.\n"
-                       "This installer carries no livery description.\n"
-                       "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).");
+  CheckRefusedInOneBox(
+      d, "orx-installer.exe", "orx-installer",
+      "This installer holds no valid livery, so it installs nothing and changes no file.\n"
+      "This installer carries no livery description.\n"
+      "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).");
 }
 
 // The second livery's installer with one letter of its description changed

@@ -37,7 +37,8 @@ struct Box {
 // Where the rule puts a window of this size.
 Box CentreOnScreenForTest(const RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
-  return {std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2), std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2), w, h};
+  return {std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2), std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2), w,
+          h};
 }
 
 void CheckAlone(Driver& d, HWND window, const std::string& what) {
@@ -215,8 +216,10 @@ void EndsAtOnce(Driver& d, bool alt_f4) {
   const std::string before = Driver::ReadFile(d.PathIn("Aircraft.cfg"));
   d.Start();
   HWND main = ToMainWindow(d);
-  if (alt_f4) d.Press(main, VK_F4, /*alt=*/true);
-  else d.Click(Driver::Child(main, "Cancel"));
+  if (alt_f4)
+    d.Press(main, VK_F4, /*alt=*/true);
+  else
+    d.Click(Driver::Child(main, "Cancel"));
   CheckEnded(d, alt_f4 ? "Alt+F4" : "Cancel");
   CheckEqual(Driver::ReadFile(d.PathIn("Aircraft.cfg")), before, "Aircraft.cfg");
   Check(GetFileAttributesA(d.PathIn("texture.1").c_str()) == INVALID_FILE_ATTRIBUTES, "no texture folder");
@@ -238,8 +241,8 @@ class Immutable {
   }
   ~Immutable() { Driver::RunHost("/usr/bin/chattr -i '" + path_ + "'"); }
   static bool Writable(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;
@@ -315,8 +318,14 @@ void MakeLargeArchive(const std::string& path, int count, size_t size) {
   deflateEnd(&z);
   const uint32_t crc = static_cast<uint32_t>(crc32(0, zeros.data(), static_cast<uInt>(size)));
 
-  auto put16 = [](std::vector<unsigned char>& b, uint32_t v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
-  auto put32 = [&](std::vector<unsigned char>& b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+  auto put16 = [](std::vector<unsigned char>& b, uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](std::vector<unsigned char>& b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+  };
   std::vector<unsigned char> central;
   uint32_t offset = 0;
   for (int i = 0; i < count; ++i) {
@@ -325,25 +334,48 @@ void MakeLargeArchive(const std::string& path, int count, size_t size) {
     const uint16_t name_len = static_cast<uint16_t>(std::strlen(name));
     std::vector<unsigned char> local;
     put32(local, 0x04034b50);
-    put16(local, 20); put16(local, 0); put16(local, 8); put16(local, 0); put16(local, 0x5A21);
-    put32(local, crc); put32(local, packed_size); put32(local, static_cast<uint32_t>(size));
-    put16(local, name_len); put16(local, 0);
+    put16(local, 20);
+    put16(local, 0);
+    put16(local, 8);
+    put16(local, 0);
+    put16(local, 0x5A21);
+    put32(local, crc);
+    put32(local, packed_size);
+    put32(local, static_cast<uint32_t>(size));
+    put16(local, name_len);
+    put16(local, 0);
     local.insert(local.end(), name, name + name_len);
     std::fwrite(local.data(), 1, local.size(), f);
     std::fwrite(packed.data(), 1, packed_size, f);
     put32(central, 0x02014b50);
-    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, 8); put16(central, 0);
+    put16(central, 20);
+    put16(central, 20);
+    put16(central, 0);
+    put16(central, 8);
+    put16(central, 0);
     put16(central, 0x5A21);
-    put32(central, crc); put32(central, packed_size); put32(central, static_cast<uint32_t>(size));
-    put16(central, name_len); put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
-    put32(central, 0); put32(central, offset);
+    put32(central, crc);
+    put32(central, packed_size);
+    put32(central, static_cast<uint32_t>(size));
+    put16(central, name_len);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put32(central, 0);
+    put32(central, offset);
     central.insert(central.end(), name, name + name_len);
     offset += static_cast<uint32_t>(local.size()) + packed_size;
   }
   std::vector<unsigned char> end;
   put32(end, 0x06054b50);
-  put16(end, 0); put16(end, 0); put16(end, static_cast<uint32_t>(count)); put16(end, static_cast<uint32_t>(count));
-  put32(end, static_cast<uint32_t>(central.size())); put32(end, offset); put16(end, 0);
+  put16(end, 0);
+  put16(end, 0);
+  put16(end, static_cast<uint32_t>(count));
+  put16(end, static_cast<uint32_t>(count));
+  put32(end, static_cast<uint32_t>(central.size()));
+  put32(end, offset);
+  put16(end, 0);
   std::fwrite(central.data(), 1, central.size(), f);
   std::fwrite(end.data(), 1, end.size(), f);
   std::fclose(f);
@@ -373,7 +405,8 @@ void CancelDuringExtraction(Driver& d) {
               [&] { return Driver::FilesIn(textures).size(); });
   CheckEnded(d, "Cancel during the extraction");
   const std::vector<std::string> files = Driver::FilesIn(textures);
-  Check(files.size() == static_cast<size_t>(kFiles), "the extraction completed: " + std::to_string(files.size()) + " files");
+  Check(files.size() == static_cast<size_t>(kFiles),
+        "the extraction completed: " + std::to_string(files.size()) + " files");
 }
 
 // --- the password dialog
@@ -447,12 +480,14 @@ void StartsMinimised(Driver& d) {
   d.MakeAircraftFolder({});
   d.Start("orx-qal-Install.exe", SW_SHOWMINNOACTIVE);
   HWND entry = nullptr;
-  d.WaitUntil([&] {
-    for (HWND hwnd : d.Windows()) {
-      if (Driver::Text(hwnd) == kTitle && IsIconic(hwnd)) entry = hwnd;
-    }
-    return entry != nullptr;
-  }, "the minimised task-bar entry");
+  d.WaitUntil(
+      [&] {
+        for (HWND hwnd : d.Windows()) {
+          if (Driver::Text(hwnd) == kTitle && IsIconic(hwnd)) entry = hwnd;
+        }
+        return entry != nullptr;
+      },
+      "the minimised task-bar entry");
   // Its icon is not checked here: Wine answers WM_GETICON and the class
   // icon of another process's window with nothing.
   // Once the program answers a message sent to its entry, it waits in its
@@ -541,7 +576,8 @@ void Layout(Driver& d) {
   const uint32_t light = p.At(8, 8), dark = p.At(360, 104), face = p.At(100, 9 + 2);
   char colours[96];
   std::snprintf(colours, sizeof colours, " (%06x, %06x, face %06x)", light, dark, face);
-  Check(light != face && dark != face && light != dark, std::string("the panel's bevel: a light and a dark edge") + colours);
+  Check(light != face && dark != face && light != dark,
+        std::string("the panel's bevel: a light and a dark edge") + colours);
   Check(p.At(360, 8 + 50) == dark && p.At(8, 8 + 50) == light, "the bevel is one pixel, light left, dark right");
   bool icon_drawn = false;
   for (int y = 24; y < 56; ++y) {

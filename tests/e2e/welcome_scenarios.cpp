@@ -21,9 +21,12 @@ struct WelcomeControls {
 };
 
 WelcomeControls ControlsOf(HWND welcome) {
-  WelcomeControls c{Driver::ChildOfClass(welcome, "OrxPicture", 0), Driver::ChildOfClass(welcome, "OrxPicture", 1),
-                    Driver::ChildOfClass(welcome, "Edit"),          Driver::ChildOfClass(welcome, "OrxBevel"),
-                    Driver::Child(welcome, "Cancel"),               Driver::Child(welcome, kNext)};
+  WelcomeControls c{Driver::ChildOfClass(welcome, "OrxPicture", 0),
+                    Driver::ChildOfClass(welcome, "OrxPicture", 1),
+                    Driver::ChildOfClass(welcome, "Edit"),
+                    Driver::ChildOfClass(welcome, "OrxBevel"),
+                    Driver::Child(welcome, "Cancel"),
+                    Driver::Child(welcome, kNext)};
   Check(c.image1 && c.image2 && c.memo && c.bevel && c.cancel && c.next, "the welcome window's six controls");
   return c;
 }
@@ -107,11 +110,16 @@ POINT PointOf(HWND window, LRESULT hit) {
       const POINT row = PointOf(window, {r.right - 12, r.top}, {0, 1}, 40, HTCLOSE);
       return PointOf(window, {r.right - 1, row.y}, {-1, 0}, 60, HTCLOSE);
     }
-    case HTCAPTION: return PointOf(window, {mid_x, r.top}, {0, 1}, 40, hit);
-    case HTBOTTOMRIGHT: return PointOf(window, {r.right - 1, r.bottom - 1}, {-1, -1}, 12, hit);
-    case HTLEFT: return PointOf(window, {r.left, mid_y}, {1, 0}, 12, hit);
-    case HTTOP: return PointOf(window, {mid_x, r.top}, {0, 1}, 12, hit);
-    default: break;
+    case HTCAPTION:
+      return PointOf(window, {mid_x, r.top}, {0, 1}, 40, hit);
+    case HTBOTTOMRIGHT:
+      return PointOf(window, {r.right - 1, r.bottom - 1}, {-1, -1}, 12, hit);
+    case HTLEFT:
+      return PointOf(window, {r.left, mid_y}, {1, 0}, 12, hit);
+    case HTTOP:
+      return PointOf(window, {mid_x, r.top}, {0, 1}, 12, hit);
+    default:
+      break;
   }
   Check(false, "no way to find hit code " + std::to_string(hit));
   return {};
@@ -278,9 +286,9 @@ void Look(Driver& d) {
     RECT expected;  // left, top, right, bottom in the client area
   };
   const Row rows[] = {
-      {"Image1", c.image1, {0, 0, 103, 84}},         {"Image2", c.image2, {120, 16, 152, 48}},
-      {"Bevel1", c.bevel, {0, 200, 473, 217}},       {"Memo1", c.memo, {168, 0, 465, 193}},
-      {"Button1", c.cancel, {392, 216, 467, 241}},   {"Button2", c.next, {304, 216, 379, 241}},
+      {"Image1", c.image1, {0, 0, 103, 84}},       {"Image2", c.image2, {120, 16, 152, 48}},
+      {"Bevel1", c.bevel, {0, 200, 473, 217}},     {"Memo1", c.memo, {168, 0, 465, 193}},
+      {"Button1", c.cancel, {392, 216, 467, 241}}, {"Button2", c.next, {304, 216, 379, 241}},
   };
   for (const Row& row : rows) {
     const RECT r = Driver::RectIn(welcome, row.control);
@@ -310,7 +318,8 @@ void Look(Driver& d) {
   const Picture p = Driver::Capture(welcome, true);
   const uint32_t face = Face(p);
   const COLORREF system_face = GetSysColor(COLOR_BTNFACE);
-  Check(face == ((uint32_t{GetRValue(system_face)} << 16) | (uint32_t{GetGValue(system_face)} << 8) | GetBValue(system_face)),
+  Check(face == ((uint32_t{GetRValue(system_face)} << 16) | (uint32_t{GetGValue(system_face)} << 8) |
+                 GetBValue(system_face)),
         "the window has the button-face colour");
   // The emblem unscaled at the top left, as the resource holds it, in red and black.
   const Picture emblem = EmblemResource(d.Options().program);
@@ -320,7 +329,8 @@ void Look(Driver& d) {
       const uint32_t e = emblem.At(x, y);
       if (p.At(x, y) != e) {
         char text[96];
-        std::snprintf(text, sizeof text, "Image1 at %d,%d: %06x on the screen, %06x in the bitmap", x, y, p.At(x, y), e);
+        std::snprintf(text, sizeof text, "Image1 at %d,%d: %06x on the screen, %06x in the bitmap", x, y, p.At(x, y),
+                      e);
         Check(false, text);
       }
       red += (e >> 16) > 0xA0 && (e & 0xFFFF) == 0;
@@ -369,7 +379,8 @@ void Drag(Driver& d) {
     GetClientRect(welcome, &client);
     const std::string what = std::string("a drag on ") + c.what;
     Check(client.right == kClientWidth && client.bottom == kClientHeight, what + " keeps the client area");
-    Check(after.right - after.left == before.right - before.left && after.bottom - after.top == before.bottom - before.top,
+    Check(after.right - after.left == before.right - before.left &&
+              after.bottom - after.top == before.bottom - before.top,
           what + " keeps the window's size");
     if (c.moves) Check(after.left == before.left + c.by.x && after.top == before.top + c.by.y, what + " moves it");
     before = after;
@@ -424,7 +435,8 @@ void Keyboard(Driver& d) {
         HWND focus = Named(c, k.focus);
         d.WaitUntil(
             [&] {
-              Check(d.Running() && IsWindowVisible(welcome) && d.Windows().size() == 1, what + ": the window stays open");
+              Check(d.Running() && IsWindowVisible(welcome) && d.Windows().size() == 1,
+                    what + ": the window stays open");
               return Driver::Focus(welcome) == focus;
             },
             what + ": the focus on the expected control");
@@ -446,7 +458,8 @@ void Keyboard(Driver& d) {
               },
               what + ": Shift+Tab and Tab after the keys to move the focus");
         }
-        Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, what + ": the text stays at its top after the keys");
+        Check(SendMessageA(c.memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0,
+              what + ": the text stays at its top after the keys");
         CancelWelcome(d, welcome);
         break;
       }
@@ -556,13 +569,15 @@ void CloseWithoutNext(Driver& d) {
     void (*close)(Driver&, HWND);
   };
   const Case cases[] = {
-      {"the close box", [](Driver&, HWND w) {
+      {"the close box",
+       [](Driver&, HWND w) {
          const POINT p = PointOf(w, HTCLOSE);
          MouseAt(p, 0);
          MouseAt(p, MOUSEEVENTF_LEFTDOWN);
          MouseAt(p, MOUSEEVENTF_LEFTUP);
        }},
-      {"the system menu's Close", [](Driver& d, HWND w) {
+      {"the system menu's Close",
+       [](Driver& d, HWND w) {
          d.Press(w, VK_SPACE, /*alt=*/true);
          d.Press(w, 'C');
        }},
@@ -583,7 +598,8 @@ void CloseWithoutNext(Driver& d) {
     HWND result = d.WaitForWindow("orx-qal-install");
     d.Press(result, VK_RETURN);
     d.WaitUntil([&] { return !IsWindow(result) || !IsWindowVisible(result); }, "the result box to close");
-    Check(Driver::Child(main, "Install finished --> Files extracted: 3") != nullptr, what + ": the status line after Install");
+    Check(Driver::Child(main, "Install finished --> Files extracted: 3") != nullptr,
+          what + ": the status line after Install");
     Check(Driver::FilesIn(d.PathIn("texture.1")).size() == 3, what + ": texture.1 holds the three files");
     d.Shot(main, "installed");
     d.Click(Driver::Child(main, "Cancel"));

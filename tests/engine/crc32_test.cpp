@@ -67,7 +67,8 @@ TEST_P(Crc32Test, KnownValues) {
       {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
       // Long enough for the folding's lanes and its tail.
       {"The quick brown fox jumps over the lazy dog. The quick brown fox jumps over the lazy dog. "
-       "The quick brown fox jumps over the lazy dog.", 0x116A2806u},
+       "The quick brown fox jumps over the lazy dog.",
+       0x116A2806u},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetParam().crc(0, reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text)), c.crc) << c.text;

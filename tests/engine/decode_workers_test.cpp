@@ -18,8 +18,8 @@ TEST(DecodeWorkers, ThreadCountFollowsTheAffinityMask) {
   const Case cases[] = {
       {1, 100, 0},  // one core: everything on the calling thread
       {2, 100, 2},
-      {2, 1, 0},    // one entry: nothing to run beside it
-      {3, 2, 2},    // never more workers than entries
+      {2, 1, 0},  // one entry: nothing to run beside it
+      {3, 2, 2},  // never more workers than entries
   };
   for (const Case& c : cases) {
     CoreLimit limit(c.cores);

@@ -58,10 +58,14 @@ std::vector<uint32_t> Canonical(const std::vector<unsigned>& lengths) {
 
 // A fixed-code symbol (RFC 1951, 3.2.6).
 void Fixed(BitWriter& w, unsigned symbol) {
-  if (symbol < 144) w.Code(0x30 + symbol, 8);
-  else if (symbol < 256) w.Code(0x190 + symbol - 144, 9);
-  else if (symbol < 280) w.Code(symbol - 256, 7);
-  else w.Code(0xC0 + symbol - 280, 8);
+  if (symbol < 144)
+    w.Code(0x30 + symbol, 8);
+  else if (symbol < 256)
+    w.Code(0x190 + symbol - 144, 9);
+  else if (symbol < 280)
+    w.Code(symbol - 256, 7);
+  else
+    w.Code(0xC0 + symbol - 280, 8);
 }
 
 // RFC 1951, 3.2.7: the order of the code length code's lengths.
@@ -123,9 +127,9 @@ std::string Pattern(size_t n) {
 struct Case {
   const char* name;
   std::string stream;
-  Status status;        // after all of the stream is given
-  std::string output;   // what comes out, also before a fault
-  size_t used;          // input taken when it ends; the stream's size otherwise
+  Status status;       // after all of the stream is given
+  std::string output;  // what comes out, also before a fault
+  size_t used;         // input taken when it ends; the stream's size otherwise
 };
 
 std::vector<Case> Cases() {
@@ -301,7 +305,8 @@ std::vector<Case> Cases() {
   };
   cases.push_back({"RepeatWithNothingBefore", repeats({{16, 0}}), Status::Damaged, "", 0});
   // 138 + 117 zeros, two lengths of 1, then 1 three times more: 260 of 258.
-  cases.push_back({"RepeatPastTheEnd", repeats({{18, 127}, {18, 106}, {1, 0}, {1, 0}, {16, 0}}), Status::Damaged, "", 0});
+  cases.push_back(
+      {"RepeatPastTheEnd", repeats({{18, 127}, {18, 106}, {1, 0}, {1, 0}, {16, 0}}), Status::Damaged, "", 0});
   return cases;
 }
 
@@ -321,8 +326,8 @@ Outcome Decode(const std::string& stream, size_t in_step, size_t out_size) {
   size_t at = 0;
   for (;;) {
     size_t n = std::min(in_step, stream.size() - run.used), used, before = at;
-    run.status = decoder.Decode(reinterpret_cast<const uint8_t*>(stream.data()) + run.used, n, used, out.data(),
-                                out.size(), at);
+    run.status =
+        decoder.Decode(reinterpret_cast<const uint8_t*>(stream.data()) + run.used, n, used, out.data(), out.size(), at);
     run.used += used;
     run.output.append(reinterpret_cast<const char*>(out.data()) + before, at - before);
     if (at == out.size()) at = 0;

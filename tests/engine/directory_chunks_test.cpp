@@ -64,13 +64,21 @@ const std::vector<Record>& Table() {
   static const std::vector<Record> table = {
       {"orx_qal_t.bmp", 0, 0x11223344, 1000, 4000, 0, "", "", "orx_qal_t.bmp", 1000, 4000, 0, 0, false, false},
       // Code page 437: 0x94 is o with diaeresis, 0xe1 sharp s.
-      {"Gr\x94\xe1" "e.txt", 0, 0x55667788, 10, 12, 5, "", "the entry's own comment",
-       "Gr\xc3\xb6\xc3\x9f" "e.txt", 10, 12, 5, 0, false, false},
-      {"Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5.txt", 0x0800, 0x01020304, 3, 3, 7, "", "",
-       "Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5.txt", 3, 3, 7, 0, false, false},
+      {"Gr\x94\xe1"
+       "e.txt",
+       0, 0x55667788, 10, 12, 5, "", "the entry's own comment",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e.txt",
+       10, 12, 5, 0, false, false},
+      {"Gr\xc3\xb6\xc3\x9f"
+       "e \xe6\x97\xa5.txt",
+       0x0800, 0x01020304, 3, 3, 7, "", "",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e \xe6\x97\xa5.txt",
+       3, 3, 7, 0, false, false},
       {"zip64.bin", 0, 0xa5a5a5a5, 0xffffffff, 0xffffffff, 0xffffffff,
-       Zip64Field(0x100000010ull, 0x100000005ull, 0x20) + TimeField(1700000000), "",
-       "zip64.bin", 0x100000005ull, 0x100000010ull, 0x20, 1700000000, false, true},
+       Zip64Field(0x100000010ull, 0x100000005ull, 0x20) + TimeField(1700000000), "", "zip64.bin", 0x100000005ull,
+       0x100000010ull, 0x20, 1700000000, false, true},
       {"bad\xff.txt", 0x0800, 0, 0, 0, 9, "", "", "bad\xef\xbf\xbd.txt", 0, 0, 9, 0, false, false},
       {"textures/", 0, 0, 0, 0, 11, "", "", "textures/", 0, 0, 11, 0, true, false},
       // Longer than most of the chunks below.
@@ -224,7 +232,12 @@ TEST(DirectoryChunks, LongestNamesKeepTheirBytes) {
       {ascii, 0, 2, 2, 2, 0, "", "", ascii, 2, 2, 0, 0, false, false},
       {"second.bmp", 0, 3, 3, 3, 0, "", "", "second.bmp", 3, 3, 0, 0, false, false},
       {cp437, 0, 4, 4, 4, 0, "", "", utf8, 4, 4, 0, 0, false, false},
-      {"Gr\x94\xe1" "e.txt", 0, 5, 5, 5, 0, "", "", "Gr\xc3\xb6\xc3\x9f" "e.txt", 5, 5, 0, 0, false, false},
+      {"Gr\x94\xe1"
+       "e.txt",
+       0, 5, 5, 5, 0, "", "",
+       "Gr\xc3\xb6\xc3\x9f"
+       "e.txt",
+       5, 5, 0, 0, false, false},
       {cp437, 0, 6, 6, 6, 0, "", "", utf8, 6, 6, 0, 0, false, false},
       {"last.cfg", 0, 7, 7, 7, 0, "", "", "last.cfg", 7, 7, 0, 0, false, false},
   };

@@ -34,8 +34,18 @@ TEST(Directory, ReadsTheFixtures) {
       {"prefix.zip", {"stored.txt"}, 1002, 0, ""},
       {"trailing.zip", {"stored.txt"}, 0, 104, ""},
       {"zip64.zip", {"zip64-a.txt", "zip64-b.txt"}, 0, 0, ""},
-      {"utf8.zip", {"Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac.txt"}, 0, 0, ""},
-      {"cp437.zip", {"Gr\xc3\xb6\xc3\x9f" "e.txt"}, 0, 0, ""},
+      {"utf8.zip",
+       {"Gr\xc3\xb6\xc3\x9f"
+        "e \xe6\x97\xa5\xe6\x9c\xac.txt"},
+       0,
+       0,
+       ""},
+      {"cp437.zip",
+       {"Gr\xc3\xb6\xc3\x9f"
+        "e.txt"},
+       0,
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     zipfmt::Directory dir = zipfmt::ReadDirectory(std::string(ORX_ENGINE_FIXTURES) + "/" + c.fixture);
@@ -73,7 +83,8 @@ TEST(Directory, ReportsDamage) {
     DirectoryError error;
     size_t entries_kept;
   } cases[] = {
-      {"not a zip", [](Bytes& z) { z = "plain text, long enough to hold an end record"; }, DirectoryError::NoEndRecord, 0},
+      {"not a zip", [](Bytes& z) { z = "plain text, long enough to hold an end record"; }, DirectoryError::NoEndRecord,
+       0},
       {"too short", [](Bytes& z) { z = "PK"; }, DirectoryError::NoEndRecord, 0},
       {"second header's signature", [](Bytes& z) { z[CentralHeader(z, 1)] = 'X'; }, DirectoryError::Damaged, 1},
       {"directory offset beyond its end",  // offset field of the end record
@@ -82,7 +93,8 @@ TEST(Directory, ReportsDamage) {
        [](Bytes& z) { Put32(z, z.rfind("PK\x05\x06", Bytes::npos, 4) + 12, 0x7fffffff); }, DirectoryError::Damaged, 0},
       {"name length beyond the directory",  // name length of the second header
        [](Bytes& z) { z[CentralHeader(z, 1) + 28] = '\xff'; }, DirectoryError::Damaged, 1},
-      {"entry count too high", [](Bytes& z) { z[z.rfind("PK\x05\x06", Bytes::npos, 4) + 10] = 3; }, DirectoryError::Damaged, 2},
+      {"entry count too high", [](Bytes& z) { z[z.rfind("PK\x05\x06", Bytes::npos, 4) + 10] = 3; },
+       DirectoryError::Damaged, 2},
   };
   for (const Case& c : cases) {
     Bytes bytes = good;
@@ -124,9 +136,9 @@ TEST(Directory, CodePage437AsPythonDecodesIt) {
 
 TEST(Directory, InvalidUtf8NamesAreMadeValid) {
   EXPECT_EQ(zipfmt::SanitizeUtf8("ok \xc3\xa9"), "ok \xc3\xa9");
-  EXPECT_EQ(zipfmt::SanitizeUtf8("bad \xc3("), "bad \xef\xbf\xbd(");       // cut sequence
+  EXPECT_EQ(zipfmt::SanitizeUtf8("bad \xc3("), "bad \xef\xbf\xbd(");                        // cut sequence
   EXPECT_EQ(zipfmt::SanitizeUtf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // a surrogate
-  EXPECT_EQ(zipfmt::SanitizeUtf8("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong '/'
+  EXPECT_EQ(zipfmt::SanitizeUtf8("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");                  // overlong '/'
 }
 
 TEST(Directory, MissingFileCannotBeOpened) {

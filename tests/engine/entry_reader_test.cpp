@@ -77,8 +77,7 @@ TEST(EntryReader, OneScratchLeavesNoByteOfAnEntryInTheNext) {
     zipfmt::EntryData data;
     ASSERT_EQ(zipfmt::LocateEntryData(source, dir, dir.entries[i], data), "") << i;
     LimitedSink sink(1 << 30);
-    zipfmt::EntryResult result =
-        zipfmt::DecodeEntry(source, dir.entries[i], data, nullptr, sink, nullptr, &scratch);
+    zipfmt::EntryResult result = zipfmt::DecodeEntry(source, dir.entries[i], data, nullptr, sink, nullptr, &scratch);
     EXPECT_EQ(result.fault, zipfmt::EntryFault::None) << i << ": " << result.detail;
     EXPECT_TRUE(sink.taken == expected[i]) << i << ": " << sink.taken.size() << " of " << expected[i].size();
   }
@@ -89,9 +88,9 @@ TEST(EntryReader, OneScratchLeavesNoByteOfAnEntryInTheNext) {
 Bytes DeflateAgainst(const Bytes& dictionary, const Bytes& data) {
   z_stream z{};
   EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
-  EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
-                                 static_cast<uInt>(dictionary.size())),
-            Z_OK);
+  EXPECT_EQ(
+      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size())),
+      Z_OK);
   Bytes out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -114,8 +113,8 @@ TEST(EntryReader, AMatchBeforeTheStreamNeverFindsAnEarlierEntrysBytes) {
   ASSERT_LT(stream.size(), 100u);  // matches into the dictionary, not literals
   Bytes zip = reference::WriteZip({Entry("earlier", earlier), Entry("later", stream, false)});
   // The stored entry becomes a deflated one of later's size and CRC.
-  uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(later.data()),
-                                             static_cast<uInt>(later.size())));
+  uint32_t crc =
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(later.data()), static_cast<uInt>(later.size())));
   for (size_t at : {LocalHeader(zip, 1) + 8, CentralHeader(zip, 1) + 10}) zip[at] = 8;
   for (size_t at : {LocalHeader(zip, 1) + 14, CentralHeader(zip, 1) + 16}) Put32(zip, at, crc);
   for (size_t at : {LocalHeader(zip, 1) + 22, CentralHeader(zip, 1) + 24})
@@ -131,8 +130,7 @@ TEST(EntryReader, AMatchBeforeTheStreamNeverFindsAnEarlierEntrysBytes) {
     zipfmt::EntryData data;
     ASSERT_EQ(zipfmt::LocateEntryData(source, dir, dir.entries[i], data), "") << i;
     LimitedSink sink(1 << 20);
-    zipfmt::EntryResult result =
-        zipfmt::DecodeEntry(source, dir.entries[i], data, nullptr, sink, nullptr, &scratch);
+    zipfmt::EntryResult result = zipfmt::DecodeEntry(source, dir.entries[i], data, nullptr, sink, nullptr, &scratch);
     EXPECT_EQ(result.fault, fault[i]) << i << ": " << result.detail;
     EXPECT_TRUE(sink.taken == want[i]) << i << ": " << sink.taken.size() << " bytes";
   }

@@ -11,28 +11,45 @@ namespace {
 
 const char* MessageName(int32_t code) {
   switch (code) {
-    case UNZ_ERR_OPEN: return "open";
-    case UNZ_ERR_FORMAT: return "format";
-    case UNZ_ERR_WRITE: return "write";
-    case UNZ_ERR_MEMORY: return "memory";
-    case UNZ_ERR_REQUEST: return "request";
-    case UNZ_ERR_BASE_DIR: return "base-dir";
-    case UNZ_ERR_EXTRA_DATA: return "extra-data";
-    case UNZ_ERR_DAMAGED: return "damaged";
-    case UNZ_ERR_INTERNAL: return "internal";
-    default: return "?";
+    case UNZ_ERR_OPEN:
+      return "open";
+    case UNZ_ERR_FORMAT:
+      return "format";
+    case UNZ_ERR_WRITE:
+      return "write";
+    case UNZ_ERR_MEMORY:
+      return "memory";
+    case UNZ_ERR_REQUEST:
+      return "request";
+    case UNZ_ERR_BASE_DIR:
+      return "base-dir";
+    case UNZ_ERR_EXTRA_DATA:
+      return "extra-data";
+    case UNZ_ERR_DAMAGED:
+      return "damaged";
+    case UNZ_ERR_INTERNAL:
+      return "internal";
+    default:
+      return "?";
   }
 }
 
 const char* SkipName(int32_t code) {
   switch (code) {
-    case UNZ_SKIP_EXISTS: return "exists";
-    case UNZ_SKIP_UNSAFE_NAME: return "unsafe";
-    case UNZ_SKIP_METHOD: return "method";
-    case UNZ_SKIP_PASSWORD: return "password";
-    case UNZ_SKIP_DAMAGED: return "damaged";
-    case UNZ_SKIP_WRITE: return "write";
-    default: return "?";
+    case UNZ_SKIP_EXISTS:
+      return "exists";
+    case UNZ_SKIP_UNSAFE_NAME:
+      return "unsafe";
+    case UNZ_SKIP_METHOD:
+      return "method";
+    case UNZ_SKIP_PASSWORD:
+      return "password";
+    case UNZ_SKIP_DAMAGED:
+      return "damaged";
+    case UNZ_SKIP_WRITE:
+      return "write";
+    default:
+      return "?";
   }
 }
 

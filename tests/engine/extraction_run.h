@@ -41,12 +41,12 @@ struct Request {
   std::string fixture;
   uint32_t options = UNZ_OPT_OVERWRITE;
   std::vector<std::string> fspecs;
-  const char* password = nullptr;          // given in advance
-  std::vector<std::string> typed;          // answers to password requests
+  const char* password = nullptr;  // given in advance
+  std::vector<std::string> typed;  // answers to password requests
   bool overwrite_yes = false;
-  Files before;                            // in the base folder beforehand; "name/" a folder
+  Files before;  // in the base folder beforehand; "name/" a folder
   std::function<void(Bytes&)> corrupt;
-  std::vector<std::string> aged;           // names of before whose time is set two hours back
+  std::vector<std::string> aged;  // names of before whose time is set two hours back
 };
 
 // The fixture (corrupted as the request says) extracted into

@@ -30,14 +30,14 @@ struct Row {
 };
 
 // Corruptions of deflated.zip, whose first entry is deflated.txt.
-void FlipCentralCrc(Bytes& z) { z[CentralHeader(z, 0) + 16] ^= 0x01; }  // CRC-32, lowest byte
+void FlipCentralCrc(Bytes& z) { z[CentralHeader(z, 0) + 16] ^= 0x01; }        // CRC-32, lowest byte
 void ShortenCompressed(Bytes& z) { Put32(z, CentralHeader(z, 0) + 20, 20); }  // compressed size
-void ShrinkDeclaredSize(Bytes& z) {  // uncompressed size, in both headers
+void ShrinkDeclaredSize(Bytes& z) {                                           // uncompressed size, in both headers
   Put32(z, CentralHeader(z, 0) + 24, 1000);
   Put32(z, LocalHeader(z, 0) + 22, 1000);
 }
 void BreakDeflateBlock(Bytes& z) { z[EntryData(z, 0)] |= 0x06; }  // block type 3 is invalid (RFC 1951 3.2.3)
-void RenameLocal(Bytes& z) { z[LocalHeader(z, 0) + 30] = 'D'; }     // first byte of the local name
+void RenameLocal(Bytes& z) { z[LocalHeader(z, 0) + 30] = 'D'; }   // first byte of the local name
 void CutInHalf(Bytes& z) { z.resize(z.size() / 2); }
 void CutLastTwoBytes(Bytes& z) { z.resize(z.size() - 2); }  // comment.zip: the last "\xc3\xa9" of its comment
 void RunIntoNextEntry(Bytes& z) {  // compressed size of the first entry, 10 bytes into the second's header
@@ -48,15 +48,15 @@ void DuplicateDirectoryRecord(Bytes& z) {  // stored.zip: one local header, two 
   Bytes record = z.substr(start, end - start);
   z.insert(end, record);
   end += record.size();
-  z[end + 8] = z[end + 10] = 2;                                       // entries on this disk, in total
-  Put32(z, end + 12, static_cast<uint32_t>(2 * record.size()));      // directory size
+  z[end + 8] = z[end + 10] = 2;                                  // entries on this disk, in total
+  Put32(z, end + 12, static_cast<uint32_t>(2 * record.size()));  // directory size
 }
 
 const std::vector<std::string> kUnsafeSkips = {
-    "skipped unsafe .", "skipped unsafe ..", "skipped unsafe dir/..", "skipped unsafe a:b.txt",
-    "skipped unsafe con", "skipped unsafe CON.txt", "skipped unsafe nul .txt", "skipped unsafe lpt9",
-    "skipped unsafe COM1.dat", "skipped unsafe conin$", "skipped unsafe CONOUT$.x", "skipped unsafe trail.",
-    "skipped unsafe trail ", "skipped unsafe what?.txt", "skipped unsafe pipe|x", "skipped unsafe tab\tx"};
+    "skipped unsafe .",        "skipped unsafe ..",        "skipped unsafe dir/..",    "skipped unsafe a:b.txt",
+    "skipped unsafe con",      "skipped unsafe CON.txt",   "skipped unsafe nul .txt",  "skipped unsafe lpt9",
+    "skipped unsafe COM1.dat", "skipped unsafe conin$",    "skipped unsafe CONOUT$.x", "skipped unsafe trail.",
+    "skipped unsafe trail ",   "skipped unsafe what?.txt", "skipped unsafe pipe|x",    "skipped unsafe tab\tx"};
 
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -68,108 +68,208 @@ const Row kRows[] = {
     {"Deflated", {"deflated.zip"}, 2, {{"deflated.txt", kDeflated}, {"small.txt", kSmall}}, {}},
     {"EmptyArchive", {"empty.zip"}, 0, {}, {}},
     {"FoldersOnly", {"folders.zip"}, 0, {}, {}},
-    {"FoldersOnlyWithDirNames", {"folders.zip", UNZ_OPT_DIR_NAMES}, 0, {{"textures/", ""}, {"textures/night/", ""}}, {}},
+    {"FoldersOnlyWithDirNames",
+     {"folders.zip", UNZ_OPT_DIR_NAMES},
+     0,
+     {{"textures/", ""}, {"textures/night/", ""}},
+     {}},
     {"Comment", {"comment.zip"}, 1, {{"stored.txt", kStored}}, {"comment livery archive \xc3\xa9t\xc3\xa9"}},
-    {"CommentCutShort", {"comment.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutLastTwoBytes}, 1,
-     {{"stored.txt", kStored}}, {"comment livery archive \xc3\xa9t"}},
+    {"CommentCutShort",
+     {"comment.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutLastTwoBytes},
+     1,
+     {{"stored.txt", kStored}},
+     {"comment livery archive \xc3\xa9t"}},
     {"PrefixData", {"prefix.zip"}, 1, {{"stored.txt", kStored}}, {"message extra-data"}},
     {"TrailingData", {"trailing.zip"}, 1, {{"stored.txt", kStored}}, {"message extra-data"}},
     {"DataDescriptor", {"descriptor.zip"}, 1, {{"descriptor.txt", kDeflated}}, {}},
     {"DataDescriptorWithoutSignature", {"descriptor-nosig.zip"}, 1, {{"descriptor.txt", kDeflated}}, {}},
     {"Zip64", {"zip64.zip"}, 2, {{"zip64-a.txt", kDeflated}, {"zip64-b.txt", kStored}}, {}},
-    {"Utf8Name", {"utf8.zip"}, 1, {{"Gr\xc3\xb6\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac.txt", kSmall}}, {}},
-    {"Cp437Name", {"cp437.zip"}, 1, {{"Gr\xc3\xb6\xc3\x9f" "e.txt", kSmall}}, {}},
+    {"Utf8Name",
+     {"utf8.zip"},
+     1,
+     {{"Gr\xc3\xb6\xc3\x9f"
+       "e \xe6\x97\xa5\xe6\x9c\xac.txt",
+       kSmall}},
+     {}},
+    {"Cp437Name",
+     {"cp437.zip"},
+     1,
+     {{"Gr\xc3\xb6\xc3\x9f"
+       "e.txt",
+       kSmall}},
+     {}},
     {"EncryptedPasswordAskedOnce",
      {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {"swordfish"}},
-     2, {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
+     2,
+     {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
      {"password 1 secret-stored.txt"}},
     {"EncryptedPasswordGivenInAdvance",
      {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, "swordfish"},
-     2, {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}}, {}},
+     2,
+     {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
+     {}},
     {"EncryptedWithDataDescriptor",
      {"encrypted-descriptor.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {"swordfish"}},
-     1, {{"encrypted-descriptor.txt", kStored}}, {"password 1 encrypted-descriptor.txt"}},
+     1,
+     {{"encrypted-descriptor.txt", kStored}},
+     {"password 1 encrypted-descriptor.txt"}},
     {"EncryptedWrongThenRight",
      {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, "wrong", {"nope", "swordfish"}},
-     2, {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
+     2,
+     {{"secret.txt", kDeflated}, {"secret-stored.txt", kStored}},
      {"password 1 secret-stored.txt", "password 2 secret-stored.txt"}},
     {"EncryptedWrongPasswordsBounded",
      {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {"wrong1", "wrong2", "wrong3", "wrong4"}},
-     0, {},
+     0,
+     {},
      {"password 1 secret-stored.txt", "password 2 secret-stored.txt", "password 3 secret-stored.txt",
       "skipped password secret-stored.txt", "password 1 secret.txt", "password 2 secret.txt",
       "skipped password secret.txt"}},
     {"EncryptedNoPassword",
      {"encrypted.zip"},
-     0, {},
+     0,
+     {},
      {"password 1 secret-stored.txt", "skipped password secret-stored.txt", "password 1 secret.txt",
       "skipped password secret.txt"}},
     {"EncryptedNoToAll",
      {"encrypted.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {kNoToAll}},
-     0, {},
+     0,
+     {},
      {"password 1 secret-stored.txt", "skipped password secret-stored.txt", "skipped password secret.txt"}},
-    {"UnsupportedMethods", {"methods.zip"}, 1, {{"stored.txt", kStored}},
+    {"UnsupportedMethods",
+     {"methods.zip"},
+     1,
+     {{"stored.txt", kStored}},
      {"skipped method bzip2.txt", "skipped method lzma.txt"}},
-    {"UnsafeNamesBare", {"unsafe.zip"}, 4,
-     {{"escape.txt", kSmall}, {"rooted.txt", kSmall}, {"drive.txt", kSmall}, {"ok.txt", kSmall}}, kUnsafeSkips},
-    {"UnsafeNamesWithDirNames", {"unsafe.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE}, 1, {{"ok.txt", kSmall}},
-     Plus(kUnsafeSkips, {"skipped unsafe ../escape.txt", "skipped unsafe /abs/rooted.txt",
-                         "skipped unsafe C:/drive.txt"})},
+    {"UnsafeNamesBare",
+     {"unsafe.zip"},
+     4,
+     {{"escape.txt", kSmall}, {"rooted.txt", kSmall}, {"drive.txt", kSmall}, {"ok.txt", kSmall}},
+     kUnsafeSkips},
+    {"UnsafeNamesWithDirNames",
+     {"unsafe.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE},
+     1,
+     {{"ok.txt", kSmall}},
+     Plus(kUnsafeSkips,
+          {"skipped unsafe ../escape.txt", "skipped unsafe /abs/rooted.txt", "skipped unsafe C:/drive.txt"})},
     {"SameBareNameReplaced", {"same-name.zip"}, 2, {{"texture.bmp", "night\n"}}, {}},
-    {"SameBareNameKeptByDefault", {"same-name.zip", 0}, 1, {{"texture.bmp", "day\n"}},
+    {"SameBareNameKeptByDefault",
+     {"same-name.zip", 0},
+     1,
+     {{"texture.bmp", "day\n"}},
      {"overwrite night/texture.bmp", "skipped exists night/texture.bmp"}},
     {"SameBareNameOverwriteAnsweredYes",
-     {"same-name.zip", 0, {}, nullptr, {}, true}, 2, {{"texture.bmp", "night\n"}},
+     {"same-name.zip", 0, {}, nullptr, {}, true},
+     2,
+     {{"texture.bmp", "night\n"}},
      {"overwrite night/texture.bmp"}},
     {"ExistingFileKept",
-     {"stored.zip", 0, {}, nullptr, {}, false, {{"stored.txt", "old"}}}, 0, {{"stored.txt", "old"}},
+     {"stored.zip", 0, {}, nullptr, {}, false, {{"stored.txt", "old"}}},
+     0,
+     {{"stored.txt", "old"}},
      {"overwrite stored.txt", "skipped exists stored.txt"}},
     {"ExistingFileReplaced",
      {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {{"stored.txt", "old"}, {"other.txt", "stays"}}},
-     1, {{"stored.txt", kStored}, {"other.txt", "stays"}}, {}},
+     1,
+     {{"stored.txt", kStored}, {"other.txt", "stays"}},
+     {}},
     {"FreshenKeepsNewerFileAndAddsNone",
      {"nested.zip", UNZ_OPT_FRESHEN, {}, nullptr, {}, false, {{"texture.cfg", "newer"}}},
-     0, {{"texture.cfg", "newer"}}, {"skipped exists texture.cfg"}},
+     0,
+     {{"texture.cfg", "newer"}},
+     {"skipped exists texture.cfg"}},
     {"UpdateAddsMissingFiles",
      {"nested.zip", UNZ_OPT_UPDATE, {}, nullptr, {}, false, {{"texture.cfg", "newer"}}},
-     2, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "newer"}}, {"skipped exists texture.cfg"}},
+     2,
+     {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "newer"}},
+     {"skipped exists texture.cfg"}},
     {"KilledRunsTemporaryFilesRemoved",  // a young one may be another request's, at work in the same folder
-     {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false,
-      {{"~unz0123abcd.tmp", "leftover"}, {"~unz0123abce.tmp", "another request's"}, {"~unz-not-ours.tmp", "kept"},
+     {"stored.zip",
+      UNZ_OPT_OVERWRITE,
+      {},
+      nullptr,
+      {},
+      false,
+      {{"~unz0123abcd.tmp", "leftover"},
+       {"~unz0123abce.tmp", "another request's"},
+       {"~unz-not-ours.tmp", "kept"},
        {"~unz0123ABCD.tmp.bak", "kept"}},
-      nullptr, {"~unz0123abcd.tmp", "~unz-not-ours.tmp"}},
-     1, {{"stored.txt", kStored}, {"~unz0123abce.tmp", "another request's"}, {"~unz-not-ours.tmp", "kept"},
-         {"~unz0123ABCD.tmp.bak", "kept"}}, {}},
+      nullptr,
+      {"~unz0123abcd.tmp", "~unz-not-ours.tmp"}},
+     1,
+     {{"stored.txt", kStored},
+      {"~unz0123abce.tmp", "another request's"},
+      {"~unz-not-ours.tmp", "kept"},
+      {"~unz0123ABCD.tmp.bak", "kept"}},
+     {}},
     {"NestedBare", {"nested.zip"}, 3, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}}, {}},
-    {"NestedWithDirNames", {"nested.zip", UNZ_OPT_DIR_NAMES}, 3,
-     {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"textures/sub/", ""}, {"textures/sub/b.bmp", "b\n"},
-      {"texture.cfg", "cfg\n"}}, {}},
-    {"DotSlashNamesWithDirNames", {"dot-slash.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE}, 2,
-     {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"texture.cfg", "cfg\n"}}, {}},
+    {"NestedWithDirNames",
+     {"nested.zip", UNZ_OPT_DIR_NAMES},
+     3,
+     {{"textures/", ""},
+      {"textures/a.bmp", "a\n"},
+      {"textures/sub/", ""},
+      {"textures/sub/b.bmp", "b\n"},
+      {"texture.cfg", "cfg\n"}},
+     {}},
+    {"DotSlashNamesWithDirNames",
+     {"dot-slash.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE},
+     2,
+     {{"textures/", ""}, {"textures/a.bmp", "a\n"}, {"texture.cfg", "cfg\n"}},
+     {}},
     {"DotSlashNamesBare", {"dot-slash.zip"}, 2, {{"a.bmp", "a\n"}, {"texture.cfg", "cfg\n"}}, {}},
-    {"SpecMatchesWithoutCase", {"nested.zip", UNZ_OPT_OVERWRITE, {"*.BMP"}}, 2, {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}}, {}},
+    {"SpecMatchesWithoutCase",
+     {"nested.zip", UNZ_OPT_OVERWRITE, {"*.BMP"}},
+     2,
+     {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}},
+     {}},
     {"SpecWithFolder", {"nested.zip", UNZ_OPT_OVERWRITE, {"textures/s?b/*"}}, 1, {{"b.bmp", "b\n"}}, {}},
-    {"StarDotStarSelectsEveryFile", {"nested.zip", UNZ_OPT_OVERWRITE, {"*.*"}}, 3,
-     {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}}, {}},
+    {"StarDotStarSelectsEveryFile",
+     {"nested.zip", UNZ_OPT_OVERWRITE, {"*.*"}},
+     3,
+     {{"a.bmp", "a\n"}, {"b.bmp", "b\n"}, {"texture.cfg", "cfg\n"}},
+     {}},
     {"TestWritesNothing", {"deflated.zip", UNZ_OPT_TEST}, 2, {}, {}},
     {"CorruptedCrcKeepsGoodFile",
      {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {{"deflated.txt", "good"}}, FlipCentralCrc},
-     1, {{"deflated.txt", "good"}, {"small.txt", kSmall}},
+     1,
+     {{"deflated.txt", "good"}, {"small.txt", kSmall}},
      {"crc deflated.txt", "message damaged", "skipped damaged deflated.txt"}},
-    {"TruncatedData", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, ShortenCompressed},
-     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
-    {"InflatesBeyondDeclaredSize", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, ShrinkDeclaredSize},
-     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
-    {"DamagedDeflateStream", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, BreakDeflateBlock},
-     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
-    {"LocalHeaderDisagrees", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RenameLocal},
-     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
-    {"DataRunsIntoNextEntry", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RunIntoNextEntry},
-     1, {{"small.txt", kSmall}}, {"message damaged", "skipped damaged deflated.txt"}},
-    {"OneLocalHeaderTwoRecords", {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, DuplicateDirectoryRecord},
-     1, {{"stored.txt", kStored}}, {"message damaged", "skipped damaged stored.txt"}},
-    {"TruncatedArchive", {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutInHalf},
-     0, {}, {"message format"}},
+    {"TruncatedData",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, ShortenCompressed},
+     1,
+     {{"small.txt", kSmall}},
+     {"message damaged", "skipped damaged deflated.txt"}},
+    {"InflatesBeyondDeclaredSize",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, ShrinkDeclaredSize},
+     1,
+     {{"small.txt", kSmall}},
+     {"message damaged", "skipped damaged deflated.txt"}},
+    {"DamagedDeflateStream",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, BreakDeflateBlock},
+     1,
+     {{"small.txt", kSmall}},
+     {"message damaged", "skipped damaged deflated.txt"}},
+    {"LocalHeaderDisagrees",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RenameLocal},
+     1,
+     {{"small.txt", kSmall}},
+     {"message damaged", "skipped damaged deflated.txt"}},
+    {"DataRunsIntoNextEntry",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, RunIntoNextEntry},
+     1,
+     {{"small.txt", kSmall}},
+     {"message damaged", "skipped damaged deflated.txt"}},
+    {"OneLocalHeaderTwoRecords",
+     {"stored.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, DuplicateDirectoryRecord},
+     1,
+     {{"stored.txt", kStored}},
+     {"message damaged", "skipped damaged stored.txt"}},
+    {"TruncatedArchive",
+     {"deflated.zip", UNZ_OPT_OVERWRITE, {}, nullptr, {}, false, {}, CutInHalf},
+     0,
+     {},
+     {"message format"}},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -242,7 +342,8 @@ TEST(EngineLibrary, ReportsMissingArchiveAndBaseFolder) {
     const std::string& archive;
     const std::string& base;
     const char* event;
-  } cases[] = {{missing, base, "message open"}, {archive, no_base, "message base-dir"}, {not_zip, base, "message format"}};
+  } cases[] = {
+      {missing, base, "message open"}, {archive, no_base, "message base-dir"}, {not_zip, base, "message format"}};
   for (const Case& c : cases) {
     Recorder recorder;
     UnzRequest r = {};
@@ -314,9 +415,13 @@ TEST(EngineProgress, AnEntryRefusedByItsCrcNeverReachesItsSize) {
 // offset back, 7zz refuses the archive).
 TEST(EngineFindings, FuzzFindingsExtractAsExpected) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
-  const std::vector<std::string> refused = {
-      "message extra-data", "message damaged", "skipped damaged textures/a.bmp", "message damaged",
-      "skipped damaged textures/sub/b.bmp", "message damaged", "skipped damaged texture.cfg"};
+  const std::vector<std::string> refused = {"message extra-data",
+                                            "message damaged",
+                                            "skipped damaged textures/a.bmp",
+                                            "message damaged",
+                                            "skipped damaged textures/sub/b.bmp",
+                                            "message damaged",
+                                            "skipped damaged texture.cfg"};
   struct Case {
     const char* fixture;
     uint32_t options;
@@ -325,8 +430,11 @@ TEST(EngineFindings, FuzzFindingsExtractAsExpected) {
     std::vector<std::string> events;
   } cases[] = {
       {"entry-named-like-a-temporary-file.zip", UNZ_OPT_OVERWRITE, 0, {}, refused},
-      {"entry-named-like-a-temporary-file.zip", UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE, 0,
-       {{"~unzures/", ""}, {"textures/", ""}, {"textures/sub/", ""}}, refused},
+      {"entry-named-like-a-temporary-file.zip",
+       UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE,
+       0,
+       {{"~unzures/", ""}, {"textures/", ""}, {"textures/sub/", ""}},
+       refused},
   };
   std::set<std::string> covered;
   for (const Case& c : cases) {
@@ -361,7 +469,7 @@ TEST(EngineTimes, FileGetsTheEntrysModificationTime) {
   auto expected = std::chrono::system_clock::from_time_t(std::mktime(&local));
   fs::file_time_type written = fs::last_write_time(fs::path("engine-scratch") / "Times" / "out" / "stored.txt");
   auto actual = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                                     written - fs::file_time_type::clock::now());
+                                                       written - fs::file_time_type::clock::now());
   EXPECT_LE(std::chrono::abs(actual - expected), std::chrono::seconds(2));
 }
 

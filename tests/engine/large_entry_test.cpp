@@ -83,8 +83,8 @@ TEST(LargeEntry, EveryWayGivesZlibsBytesAndFindsTheSameFaults) {
     size_t size;
     int64_t declared_delta;  // declared size minus the real one
     bool wrong_crc;
-    size_t cut;              // bytes taken off the stream's end
-    size_t sink_limit;       // the sink refuses beyond this
+    size_t cut;         // bytes taken off the stream's end
+    size_t sink_limit;  // the sink refuses beyond this
     EntryFault fault;
   };
   const size_t big = 9 * kMiB + 12345;
@@ -117,8 +117,8 @@ TEST(LargeEntry, EveryWayGivesZlibsBytesAndFindsTheSameFaults) {
       const std::string& content = made[c.size].first;
       std::string stream = made[c.size].second;
       stream.resize(stream.size() - c.cut);
-      uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()),
-                                                 static_cast<uInt>(content.size())));
+      uint32_t crc = static_cast<uint32_t>(
+          crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
       Outcome o = Decode(stream, c.size + c.declared_delta, c.wrong_crc ? crc ^ 1 : crc, c.sink_limit);
       EXPECT_EQ(o.result.fault, c.fault) << o.result.detail;
       EXPECT_TRUE(o.progress_on_caller);

@@ -5,12 +5,51 @@
 namespace {
 
 TEST(NameRules, UnsafeComponents) {
-  const char* unsafe[] = {"", ".", "..", "a:b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\\b", "a/b",
-                          "tab\there", "dot.", "blank ", "CON", "con", "Con.txt", "nul .txt", "PRN", "aux.h",
-                          "COM1", "com9.log", "LPT1", "lpt9", "CONIN$", "conout$.x", "COM\xc2\xb9", "lpt\xc2\xb3.txt"};
+  const char* unsafe[] = {"",
+                          ".",
+                          "..",
+                          "a:b",
+                          "a<b",
+                          "a>b",
+                          "a\"b",
+                          "a|b",
+                          "a?b",
+                          "a*b",
+                          "a\\b",
+                          "a/b",
+                          "tab\there",
+                          "dot.",
+                          "blank ",
+                          "CON",
+                          "con",
+                          "Con.txt",
+                          "nul .txt",
+                          "PRN",
+                          "aux.h",
+                          "COM1",
+                          "com9.log",
+                          "LPT1",
+                          "lpt9",
+                          "CONIN$",
+                          "conout$.x",
+                          "COM\xc2\xb9",
+                          "lpt\xc2\xb3.txt"};
   for (const char* name : unsafe) EXPECT_FALSE(zipfmt::UnsafeNameReason(name).empty()) << '"' << name << '"';
-  const char* safe[] = {"a", "texture.bmp", ".hidden", "..x", "COM0", "COM10", "LPT", "console.txt", "nul-x",
-                        "CONIN", "con_", "Gr\xc3\xb6\xc3\x9f" "e.txt", "a b", "x.y.z"};
+  const char* safe[] = {"a",
+                        "texture.bmp",
+                        ".hidden",
+                        "..x",
+                        "COM0",
+                        "COM10",
+                        "LPT",
+                        "console.txt",
+                        "nul-x",
+                        "CONIN",
+                        "con_",
+                        "Gr\xc3\xb6\xc3\x9f"
+                        "e.txt",
+                        "a b",
+                        "x.y.z"};
   for (const char* name : safe) EXPECT_EQ(zipfmt::UnsafeNameReason(name), "") << '"' << name << '"';
 }
 
@@ -36,7 +75,8 @@ TEST(NameRules, Specs) {
       {"tex*", "textures/a.bmp", false},  // no separator: the bare name
       {"*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(zipfmt::MatchesSpec(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(zipfmt::MatchesSpec(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
 }
 
 // Two entries are taken as one file's unless their names surely differ.

@@ -15,8 +15,7 @@ namespace {
 // Counts the archive bytes the engine reads, from whichever thread.
 class CountingSource final : public zipfmt::ByteSource {
  public:
-  explicit CountingSource(const Bytes& bytes)
-      : inner_(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
+  explicit CountingSource(const Bytes& bytes) : inner_(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
   uint64_t Size() const override { return inner_.Size(); }
   bool ReadAt(uint64_t offset, void* buffer, size_t n) const override {
     read += n;
@@ -29,7 +28,8 @@ class CountingSource final : public zipfmt::ByteSource {
 };
 
 // The engine's own way in for bytes at hand, past the library's entry point.
-int32_t ExtractFrom(const CountingSource& source, uint32_t options, const std::filesystem::path& out, Recorder& recorder) {
+int32_t ExtractFrom(const CountingSource& source, uint32_t options, const std::filesystem::path& out,
+                    Recorder& recorder) {
   std::string base = Utf8(out);
   UnzRequest request = {};
   request.size = sizeof request;

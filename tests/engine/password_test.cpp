@@ -24,18 +24,21 @@ TEST(Passwords, AWrongPasswordThatPassesTheHeaderCheckIsAskedAgain) {
     int32_t count;
     std::vector<std::string> events;
   } cases[] = {
-      {"TypedFirstDeflated", true, nullptr, {wrong, "right"}, 2,
-       {"password 1 a.bmp", "password 2 a.bmp"}},
-      {"TypedFirstStored", false, nullptr, {wrong, "right"}, 2,
-       {"password 1 a.bmp", "password 2 a.bmp"}},
+      {"TypedFirstDeflated", true, nullptr, {wrong, "right"}, 2, {"password 1 a.bmp", "password 2 a.bmp"}},
+      {"TypedFirstStored", false, nullptr, {wrong, "right"}, 2, {"password 1 a.bmp", "password 2 a.bmp"}},
       {"GivenInAdvance", true, wrong.c_str(), {"right"}, 2, {"password 1 a.bmp"}},
-      {"ThreeTimesWrong", false, nullptr, {wrong, wrong, wrong, wrong, wrong, wrong}, 0,
-       {"password 1 a.bmp", "password 2 a.bmp", "password 3 a.bmp", "skipped password a.bmp",
-        "password 1 b.bmp", "password 2 b.bmp", "password 3 b.bmp", "skipped password b.bmp"}},
+      {"ThreeTimesWrong",
+       false,
+       nullptr,
+       {wrong, wrong, wrong, wrong, wrong, wrong},
+       0,
+       {"password 1 a.bmp", "password 2 a.bmp", "password 3 a.bmp", "skipped password a.bmp", "password 1 b.bmp",
+        "password 2 b.bmp", "password 3 b.bmp", "skipped password b.bmp"}},
   };
   for (const Case& c : cases) {
     // The second entry shares the password: once it has worked it is not asked again.
-    Bytes zip = reference::WriteZip({Entry("a.bmp", kTexture, c.deflate, "right"), Entry("b.bmp", kTexture, c.deflate, "right")});
+    Bytes zip = reference::WriteZip(
+        {Entry("a.bmp", kTexture, c.deflate, "right"), Entry("b.bmp", kTexture, c.deflate, "right")});
     Request request;
     request.password = c.in_advance;
     request.typed = c.typed;

@@ -33,19 +33,15 @@ TEST(ReadWindow, EveryReadGivesTheBytesThere) {
   };
   // In this order, through one window of 64 bytes (reads over 16 pass by it).
   const Read reads[] = {
-      {0, 10, true},     // fills [0, 64)
-      {10, 54, true},    // up to its last byte
-      {60, 8, true},     // across its end
-      {55, 5, true},     // just before its start
-      {3, 16, true},     // the largest read it serves
-      {100, 17, true},   // passes by it
-      {990, 10, true},   // a window cut short by the end of the file
-      {984, 16, true},
-      {995, 6, false},   // past the end
-      {1000, 0, true},
-      {1001, 0, false},
-      {2000, 4, false},
-      {61, 3, true},
+      {0, 10, true},                     // fills [0, 64)
+      {10, 54, true},                    // up to its last byte
+      {60, 8, true},                     // across its end
+      {55, 5, true},                     // just before its start
+      {3, 16, true},                     // the largest read it serves
+      {100, 17, true},                   // passes by it
+      {990, 10, true},                   // a window cut short by the end of the file
+      {984, 16, true}, {995, 6, false},  // past the end
+      {1000, 0, true}, {1001, 0, false}, {2000, 4, false}, {61, 3, true},
   };
   Bytes1000 file;
   zipfmt::ReadWindow window(file, 64);

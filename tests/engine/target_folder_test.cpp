@@ -63,7 +63,8 @@ bool PlantFolderLink(const fs::path& link, const std::string& target) {
 void RemoveFolderLink(const fs::path& link) {
   if (!IsLink(link)) return;
   if (UnderWine())
-    RunUnix(L"/bin/rm -f " + link.generic_wstring(), [&] { return GetFileAttributesW(link.wstring().c_str()) == INVALID_FILE_ATTRIBUTES; });
+    RunUnix(L"/bin/rm -f " + link.generic_wstring(),
+            [&] { return GetFileAttributesW(link.wstring().c_str()) == INVALID_FILE_ATTRIBUTES; });
   else
     RemoveDirectoryW(link.wstring().c_str());
 }
@@ -136,7 +137,10 @@ TEST(TargetFolder, AnEightDotThreeAliasOfAnotherFileIsRefused) {
     std::vector<std::string> events;
   } cases[] = {
       {"File", file_alias, UNZ_OPT_OVERWRITE, 0, {"skipped unsafe " + file_alias}},
-      {"Folder", folder_alias + "/a.bmp", UNZ_OPT_OVERWRITE | UNZ_OPT_DIR_NAMES, 0,
+      {"Folder",
+       folder_alias + "/a.bmp",
+       UNZ_OPT_OVERWRITE | UNZ_OPT_DIR_NAMES,
+       0,
        {"skipped unsafe " + folder_alias + "/a.bmp"}},
       {"OtherCaseIsTheSameFile", "ORVEX_TEXTURE_LONG.BMP", UNZ_OPT_OVERWRITE, 1, {}},
   };

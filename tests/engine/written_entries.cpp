@@ -30,9 +30,7 @@ class Keys {
   }
 
  private:
-  static uint32_t CrcStep(uint32_t crc, uint8_t b) {
-    return ~static_cast<uint32_t>(crc32(~crc & 0xffffffffu, &b, 1));
-  }
+  static uint32_t CrcStep(uint32_t crc, uint8_t b) { return ~static_cast<uint32_t>(crc32(~crc & 0xffffffffu, &b, 1)); }
   uint8_t Stream() const {
     uint32_t t = (k_[2] | 2) & 0xffff;
     return static_cast<uint8_t>((t * (t ^ 1)) >> 8);

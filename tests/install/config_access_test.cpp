@@ -34,7 +34,7 @@ struct Case {
   const char* name;
   std::optional<std::string> file;  // nothing: no file at all
   std::vector<Op> ops;
-  std::string after;                    // the bytes our backend leaves
+  std::string after;                           // the bytes our backend leaves
   std::optional<std::string> wine_after = {};  // where Wine's profile functions leave others
 };
 
@@ -48,8 +48,8 @@ const std::vector<Case>& Cases() {
        "[ fltsim.0 ]\r\n  sim  =  Orvex  \r\n"},
       {"quotes around values",
        "[a]\r\nd=\"Quell Air Lines\"\r\ns='x y'\r\nhalf=\"x\r\nmixed=\"x'\r\none=\"\r\n",
-       {Read("a", "d", "Quell Air Lines"), Read("a", "s", "x y"), Read("a", "half", "\"x"),
-        Read("a", "mixed", "\"x'"), Read("a", "one", "\"")},
+       {Read("a", "d", "Quell Air Lines"), Read("a", "s", "x y"), Read("a", "half", "\"x"), Read("a", "mixed", "\"x'"),
+        Read("a", "one", "\"")},
        "[a]\r\nd=\"Quell Air Lines\"\r\ns='x y'\r\nhalf=\"x\r\nmixed=\"x'\r\none=\"\r\n"},
       {"comments and lines without equals sign are no keys",
        "[a]\r\n;x=1\r\n[b]\r\njustname\r\n[c]\r\nk=\r\n",
@@ -111,22 +111,15 @@ const std::vector<Case>& Cases() {
        {Write("b", "z", "3"), Write("c", "k", "v")},
        "[a]\nx=1\n\n[b]\ny=2\nz=3\n[c]\nk=v\n",
        "[a]\r\nx=1\r\n[b]\r\ny=2\r\nz=3\r\n[c]\r\nk=v\r\n"},
-      {"the same raw value leaves the file alone",
-       "[a]\nx = 1 \n",
-       {Write("a", "x", "1")},
-       "[a]\nx = 1 \n"},
-      {"a quoted value is replaced by the bare one",
-       "[a]\r\nx=\"1\"\r\n",
-       {Write("a", "x", "1")},
-       "[a]\r\nx=1\r\n"},
+      {"the same raw value leaves the file alone", "[a]\nx = 1 \n", {Write("a", "x", "1")}, "[a]\nx = 1 \n"},
+      {"a quoted value is replaced by the bare one", "[a]\r\nx=\"1\"\r\n", {Write("a", "x", "1")}, "[a]\r\nx=1\r\n"},
       {"a value with CR LF is stored as it is and reads back without it",
        "[a]\r\nx=1\r\n",
        {Write("a", "d", "v\r\n"), Read("a", "d", "v")},
        "[a]\r\nx=1\r\nd=v\r\n\r\n"},
       {"empty value and leading blanks of a value",
        "[a]\r\nx=1\r\n",
-       {Write("a", "e", ""), Write("a", "l", "  lead"), Read("a", "e", ""), Read("a", "l", "lead"),
-        Has("a", true)},
+       {Write("a", "e", ""), Write("a", "l", "  lead"), Read("a", "e", ""), Read("a", "l", "lead"), Has("a", true)},
        "[a]\r\nx=1\r\ne=\r\nl=lead\r\n"},
       {"no file: the first write makes it",
        std::nullopt,
@@ -149,10 +142,14 @@ const std::vector<Case>& Cases() {
 std::string Show(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c > 0x7e) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-    else out += static_cast<char>(c);
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c < 0x20 || c > 0x7e)
+      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }

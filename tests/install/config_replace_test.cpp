@@ -176,7 +176,8 @@ TEST(ConfigReplace, AKeyRefusedOnTheWayLeavesTheKeysBeforeIt) {
   EXPECT_THROW(ini->WriteString("General", "x", "2"), EIniFileException);
   CloseHandle(held);
   ini->UpdateFile();
-  EXPECT_EQ(ReadBytes("Aircraft.cfg"), "[fltsim.0]\r\nsim=Orvex\r\n[General]\r\nx=1\r\n[fltsim.1]\r\ntitle=X\r\nmodel=\r\n");
+  EXPECT_EQ(ReadBytes("Aircraft.cfg"),
+            "[fltsim.0]\r\nsim=Orvex\r\n[General]\r\nx=1\r\n[fltsim.1]\r\ntitle=X\r\nmodel=\r\n");
   EXPECT_EQ(FolderContent(), std::vector<std::string>{"Aircraft.cfg"});
 }
 

@@ -38,7 +38,7 @@ struct StressCase {
   Hold hold = Hold::None;
   // The target check's message and status when it fails; empty when it succeeds.
   std::string message = {}, status = {};
-  int32_t variation_index = 0;  // found by the check; when it fails, the writer is still tried on 1
+  int32_t variation_index = 0;   // found by the check; when it fails, the writer is still tried on 1
   std::string write_error = {};  // the writer's exception text; empty when it succeeds
 };
 
@@ -83,8 +83,8 @@ const std::vector<StressCase>& Cases() {
   const std::string unreadable_status = "Error-Cant read Aircraft.cfg file!";
   const std::string refused = "Unable to write to .\\Aircraft.cfg";
   static const std::vector<StressCase> cases{
-      {"locked by another handle", [] { return kReference; }, Hold::LockedByOtherHandle, unreadable,
-       unreadable_status, 0, refused},
+      {"locked by another handle", [] { return kReference; }, Hold::LockedByOtherHandle, unreadable, unreadable_status,
+       0, refused},
       {"read-only file", [] { return kReference; }, Hold::ReadOnlyFile, "", "", 1, refused},
       {"read-only folder", [] { return kReference; }, Hold::ReadOnlyFolder, "", "", 1, refused},
       {"10 MB with 2000 sections", LargeFile, Hold::None, "", "", 2001},
@@ -93,15 +93,23 @@ const std::vector<StressCase>& Cases() {
        "Error: Aircraft.cfg holds NUL bytes, it may be damaged !!!\n"
        "The installer leaves it as it is. Repair it or put back a copy, then start the installer again.",
        "Error-Aircraft.cfg holds NUL bytes!", 0, ""},
-      {"no line break at the end", [] { return "[fltsim.0]\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\nsim=Orvex"; },
-       Hold::None, "", "", 2},
+      {"no line break at the end", [] { return "[fltsim.0]\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\nsim=Orvex"; }, Hold::None,
+       "", "", 2},
       {"very long lines",
-       [] { return Crlf({"[fltsim.0]", "sim=Orvex", "description=" + std::string(1 << 20, 'd'),
-                         std::string(1 << 20, 'x'), "[fltsim.1]", "ui_variation=" + std::string(5000, 'q')}); },
+       [] {
+         return Crlf({"[fltsim.0]", "sim=Orvex", "description=" + std::string(1 << 20, 'd'), std::string(1 << 20, 'x'),
+                      "[fltsim.1]", "ui_variation=" + std::string(5000, 'q')});
+       },
        Hold::None, "", "", 2},
-      {"UTF-16LE with its byte-order mark", [] { return Utf16Le(kReference + Crlf({"[fltsim.1]", "sim=Orvex"})); },
+      {"UTF-16LE with its byte-order mark",
+       [] {
+         return Utf16Le(kReference + Crlf({"[fltsim.1]", "sim=Orvex"}));
+       },
        Hold::None, "", "", 2},
-      {"UTF-8 with its byte-order mark", [] { return "\xEF\xBB\xBF" + Crlf({"[fltsim.1]", "sim=Orvex", ""}) + kReference; },
+      {"UTF-8 with its byte-order mark",
+       [] {
+         return "\xEF\xBB\xBF" + Crlf({"[fltsim.1]", "sim=Orvex", ""}) + kReference;
+       },
        Hold::None,
        "Error: Aircraft.cfg starts with a UTF-8 byte-order mark, which Windows cannot read !!!\n"
        "Save it as ANSI text (without the mark) and start the installer again.",
@@ -154,7 +162,9 @@ class HoldGuard {
  public:
   explicit HoldGuard(Hold hold) : hold_(hold) {
     switch (hold) {
-      case Hold::None: active_ = true; break;
+      case Hold::None:
+        active_ = true;
+        break;
       case Hold::LockedByOtherHandle:
 #ifdef _WIN32
         // Share mode 0: what a program that holds the file open does to every other opener.
@@ -162,8 +172,12 @@ class HoldGuard {
         active_ = handle_ != INVALID_HANDLE_VALUE;
 #endif
         break;  // POSIX has no locks that stop another reader
-      case Hold::ReadOnlyFile: active_ = SetImmutable("Aircraft.cfg", false, true); break;
-      case Hold::ReadOnlyFolder: active_ = SetImmutable(".", true, true); break;
+      case Hold::ReadOnlyFile:
+        active_ = SetImmutable("Aircraft.cfg", false, true);
+        break;
+      case Hold::ReadOnlyFolder:
+        active_ = SetImmutable(".", true, true);
+        break;
     }
   }
   ~HoldGuard() {
@@ -268,8 +282,8 @@ TEST(ConfigStress, ClearMessageAndNoByteLost) {
         if (c.message.empty()) {
           EXPECT_EQ(ui.events, std::vector<std::string>{});
         } else {
-          EXPECT_EQ(ui.events, (std::vector<std::string>{"message: " + c.message, "status: " + c.status,
-                                                         "disable install"}));
+          EXPECT_EQ(ui.events,
+                    (std::vector<std::string>{"message: " + c.message, "status: " + c.status, "disable install"}));
         }
         EXPECT_EQ(state.VariationIndex, c.variation_index);
         if (state.VariationIndex == 0) state.VariationIndex = 1;  // the writer on its own, as if the check let it

@@ -77,24 +77,30 @@ TEST(EntryWriter, NewInstallWritesTheSixteenKeysInOrder) {
 
   const std::string s = "fltsim.5";
   const std::vector<Write> expected = {
-      {s, "title", "Keswin Orvex Quell Air Lines"}, {s, "sim", "Orvex"},
-      {s, "model", ""},                             {s, "panel", ""},
-      {s, "sound", ""},                             {s, "texture", "5"},
-      {s, "kb_checklists", ""},                     {s, "kb_reference", ""},
-      {s, "ui_manufacturer", "Keswin"},             {s, "ui_type", "Orvex"},
-      {s, "ui_variation", "Quell Air Lines"},       {s, "description", kDescription},
-      {s, "atc_heavy", "0"},                        {s, "atc_id", "KR58106"},
-      {s, "atc_airline", "QUELL"},                  {s, "atc_flight_number", "106"},
+      {s, "title", "Keswin Orvex Quell Air Lines"},
+      {s, "sim", "Orvex"},
+      {s, "model", ""},
+      {s, "panel", ""},
+      {s, "sound", ""},
+      {s, "texture", "5"},
+      {s, "kb_checklists", ""},
+      {s, "kb_reference", ""},
+      {s, "ui_manufacturer", "Keswin"},
+      {s, "ui_type", "Orvex"},
+      {s, "ui_variation", "Quell Air Lines"},
+      {s, "description", kDescription},
+      {s, "atc_heavy", "0"},
+      {s, "atc_id", "KR58106"},
+      {s, "atc_airline", "QUELL"},
+      {s, "atc_flight_number", "106"},
   };
   EXPECT_EQ(run.writes, expected);
   EXPECT_EQ(kDescription.size(), 236u);
   EXPECT_EQ(run.opened, std::vector<std::string>{".\\Aircraft.cfg"});
   EXPECT_EQ(run.releases, 1);
   EXPECT_EQ(run.state.TextureDir, ".\\texture.5");
-  EXPECT_EQ(run.ui.gauge_values,
-            (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36}));
-  EXPECT_EQ(run.ui.events,
-            (std::vector<std::string>{"status: Installing components...", "disable install"}));
+  EXPECT_EQ(run.ui.gauge_values, (std::vector<int>{1, 2, 3, 4, 5, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36}));
+  EXPECT_EQ(run.ui.events, (std::vector<std::string>{"status: Installing components...", "disable install"}));
 }
 
 TEST(EntryWriter, TextureDirAndSectionFollowTheIndex) {
@@ -200,12 +206,26 @@ std::vector<std::string> ReadSection(TIniFile& ini, const std::string& section, 
   return values;
 }
 
-const std::vector<std::string> kKeys = {"title", "sim", "model", "panel", "sound", "texture", "kb_checklists",
-                                        "kb_reference", "ui_manufacturer", "ui_type", "ui_variation", "atc_heavy",
-                                        "atc_id", "atc_airline", "atc_flight_number"};
+const std::vector<std::string> kKeys = {
+    "title",        "sim",           "model",        "panel",           "sound",
+    "texture",      "kb_checklists", "kb_reference", "ui_manufacturer", "ui_type",
+    "ui_variation", "atc_heavy",     "atc_id",       "atc_airline",     "atc_flight_number"};
 std::vector<std::string> Values(const std::string& n) {
-  return {"Keswin Orvex Quell Air Lines", "Orvex", "", "", "", n, "", "", "Keswin", "Orvex", "Quell Air Lines",
-          "0", "KR58106", "QUELL", "106"};
+  return {"Keswin Orvex Quell Air Lines",
+          "Orvex",
+          "",
+          "",
+          "",
+          n,
+          "",
+          "",
+          "Keswin",
+          "Orvex",
+          "Quell Air Lines",
+          "0",
+          "KR58106",
+          "QUELL",
+          "106"};
 }
 
 TEST(EntryWriter, WritesTheSectionIntoTheFile) {

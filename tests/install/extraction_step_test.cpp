@@ -104,7 +104,7 @@ void RunCase(const Case& c, int overwrite) {
   Files main = folder.Files(".");
   for (auto it = main.begin(); it != main.end();)
     it = it->first.rfind("orx-qal-data/", 0) == 0 || it->first.rfind("texture.1/", 0) == 0 ? main.erase(it)
-                                                                                          : std::next(it);
+                                                                                           : std::next(it);
   ExpectFiles(main, c.main_folder);
 }
 
@@ -122,35 +122,68 @@ void MakeTextureFolder(const AircraftFolder& f, const Files& files) {
 
 TEST(ExtractionStep, InstallsFromTheRealArchive) {
   const Case cases[] = {
-      {"no texture folder yet, or the earlier one deleted by hand", "textures.zip", ORX_REAL_ENGINE, nullptr,
-       {kFinished + "3"}, "Install finished --> Files extracted: 3", Any(kTextureNames), {}},
-      {"into the earlier folder, whose other files stay", "textures.zip", ORX_REAL_ENGINE,
-       [](const AircraftFolder& f) { MakeTextureFolder(f, {{"orvex_t.bmp", "old"}, {"mine.bmp", "keep"}}); },
-       {kFinished + "3"}, "Install finished --> Files extracted: 3",
-       {{"mine.bmp", "keep"}, {"orvex_t.bmp", "?"}, {"orvex_t_l.bmp", "?"}, {"texture.cfg", "?"}}, {}},
-      {"into a folder left over", "textures.zip", ORX_REAL_ENGINE,
-       [](const AircraftFolder& f) { MakeTextureFolder(f, {{"texture.cfg", "old"}}); },
-       {kFinished + "3"}, "Install finished --> Files extracted: 3", Any(kTextureNames), {}},
-      {"sub-folder entries land under their bare names", "nested.zip", ORX_REAL_ENGINE, nullptr,
-       {kFinished + "3"}, "Install finished --> Files extracted: 3",
-       {{"a.bmp", "a from other"}, {"b.bmp", "b from sub/deep"}}, {}},
-      {"a damaged entry replaces nothing", "damaged_entry.zip", ORX_REAL_ENGINE,
-       [](const AircraftFolder& f) { MakeTextureFolder(f, {{"orvex_t_l.bmp", "old lights"}}); },
+      {"no texture folder yet, or the earlier one deleted by hand",
+       "textures.zip",
+       ORX_REAL_ENGINE,
+       nullptr,
+       {kFinished + "3"},
+       "Install finished --> Files extracted: 3",
+       Any(kTextureNames),
+       {}},
+      {"into the earlier folder, whose other files stay",
+       "textures.zip",
+       ORX_REAL_ENGINE,
+       [](const AircraftFolder& f) {
+         MakeTextureFolder(f, {{"orvex_t.bmp", "old"}, {"mine.bmp", "keep"}});
+       },
+       {kFinished + "3"},
+       "Install finished --> Files extracted: 3",
+       {{"mine.bmp", "keep"}, {"orvex_t.bmp", "?"}, {"orvex_t_l.bmp", "?"}, {"texture.cfg", "?"}},
+       {}},
+      {"into a folder left over",
+       "textures.zip",
+       ORX_REAL_ENGINE,
+       [](const AircraftFolder& f) {
+         MakeTextureFolder(f, {{"texture.cfg", "old"}});
+       },
+       {kFinished + "3"},
+       "Install finished --> Files extracted: 3",
+       Any(kTextureNames),
+       {}},
+      {"sub-folder entries land under their bare names",
+       "nested.zip",
+       ORX_REAL_ENGINE,
+       nullptr,
+       {kFinished + "3"},
+       "Install finished --> Files extracted: 3",
+       {{"a.bmp", "a from other"}, {"b.bmp", "b from sub/deep"}},
+       {}},
+      {"a damaged entry replaces nothing",
+       "damaged_entry.zip",
+       ORX_REAL_ENGINE,
+       [](const AircraftFolder& f) {
+         MakeTextureFolder(f, {{"orvex_t_l.bmp", "old lights"}});
+       },
        {"The file orvex_t_l.bmp of the archive " + kArchive +
             " could not be extracted: the CRC of the data does not match. Copy the archive's folder from the "
             "package again, then start the installer again.",
         kFinished + "1"},
        "Install finished --> Files extracted: 1",
-       {{"orvex_t.bmp", "BM new base"}, {"orvex_t_l.bmp", "old lights"}}, {}},
+       {{"orvex_t.bmp", "BM new base"}, {"orvex_t_l.bmp", "old lights"}},
+       {}},
   };
   for (const auto& c : cases) RunCase(c);
 }
 
 TEST(ExtractionStep, TheTexturesGoIntoTheirFolderOrNowhere) {
   const Case cases[] = {
-      {"a file in the way of the folder", "textures.zip", ORX_REAL_ENGINE,
+      {"a file in the way of the folder",
+       "textures.zip",
+       ORX_REAL_ENGINE,
        [](const AircraftFolder& f) { WriteBytes(f / "texture.1", "in the way"); },
-       {"Error: Cant create Folder : .\\texture.1 !!!"}, "Error-Cant create Folder: .\\texture.1 !", {},
+       {"Error: Cant create Folder : .\\texture.1 !!!"},
+       "Error-Cant create Folder: .\\texture.1 !",
+       {},
        {{"texture.1", "in the way"}}},
   };
   for (const auto& c : cases) RunCase(c);
@@ -158,37 +191,84 @@ TEST(ExtractionStep, TheTexturesGoIntoTheirFolderOrNowhere) {
 
 TEST(ExtractionStep, ReportsEachProblemInTurnAndStillFinishes) {
   const Case cases[] = {
-      {"archive of folder entries only", "folders_only.zip", ORX_REAL_ENGINE, nullptr,
-       {kNoFiles, kFinished + "0"}, "Install finished --> Files extracted: 0", {}, {}},
-      {"archive missing", nullptr, ORX_REAL_ENGINE, nullptr,
+      {"archive of folder entries only",
+       "folders_only.zip",
+       ORX_REAL_ENGINE,
+       nullptr,
+       {kNoFiles, kFinished + "0"},
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"archive missing",
+       nullptr,
+       ORX_REAL_ENGINE,
+       nullptr,
        {kNoFiles, "The archive " + kArchive + " does not exist.", kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
-      {"archive damaged", "not_zip.zip", ORX_REAL_ENGINE, nullptr,
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"archive damaged",
+       "not_zip.zip",
+       ORX_REAL_ENGINE,
+       nullptr,
        {kArchive + " is not a ZIP archive: it has no end of central directory record.", kNoFiles, kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
-      {"engine missing", "textures.zip", nullptr, nullptr,
-       {kNotFound, kNotFound, kFinished + "0"}, "Install finished --> Files extracted: 0", {}, {}},
-      {"engine lacks UnzDllExec", "textures.zip", ORX_FAKE_ENGINE_NO_EXEC, nullptr,
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"engine missing",
+       "textures.zip",
+       nullptr,
+       nullptr,
+       {kNotFound, kNotFound, kFinished + "0"},
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"engine lacks UnzDllExec",
+       "textures.zip",
+       ORX_FAKE_ENGINE_NO_EXEC,
+       nullptr,
        {"The extraction engine " + kEngine + " has no entry point UnzDllExec.",
         "The extraction from the archive " + kArchive + " failed.", kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
-      {"engine lacks GetUnzDllVersion", "textures.zip", ORX_FAKE_ENGINE_NO_VERSION, nullptr,
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"engine lacks GetUnzDllVersion",
+       "textures.zip",
+       ORX_FAKE_ENGINE_NO_VERSION,
+       nullptr,
        {"The extraction engine " + kEngine + " has no entry point GetUnzDllVersion.",
         "The extraction engine " + kEngine + " cannot tell its version. Nothing was extracted.", kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
-      {"engine of an unknown version", "textures.zip", ORX_FAKE_ENGINE_UNKNOWN_VERSION, nullptr,
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"engine of an unknown version",
+       "textures.zip",
+       ORX_FAKE_ENGINE_UNKNOWN_VERSION,
+       nullptr,
        {"The extraction engine " + kEngine +
             " has version 250, which this program does not know. Nothing was extracted.",
         kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
-      {"a library of another program as the engine", "textures.zip", ORX_FAKE_ENGINE_FOREIGN, nullptr,
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"a library of another program as the engine",
+       "textures.zip",
+       ORX_FAKE_ENGINE_FOREIGN,
+       nullptr,
        {kEngine + " is not this program's extraction engine: it does not answer as the engine does. Nothing was "
                   "extracted.",
         kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
-      {"archive and engine missing", nullptr, nullptr, nullptr,
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
+      {"archive and engine missing",
+       nullptr,
+       nullptr,
+       nullptr,
        {kNotFound, kNoFiles, "The archive " + kArchive + " does not exist.", kFinished + "0"},
-       "Install finished --> Files extracted: 0", {}, {}},
+       "Install finished --> Files extracted: 0",
+       {},
+       {}},
   };
   for (const auto& c : cases) RunCase(c);
 }
@@ -221,7 +301,7 @@ TEST(ExtractionStep, AnInstallRunsEndToEnd) {
   AircraftFolder folder;
   folder.DataFolder(Archive("textures.zip"), BuildPath(ORX_REAL_ENGINE));
   WriteBytes(folder / "Aircraft.cfg",
-            "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n");
+             "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\n\r\n[fltsim.1]\r\ntitle=Other\r\n");
   RecordingWindowSide ui;
   InstallState state;
   TZipMaster zip(ui);

@@ -28,7 +28,8 @@ TEST(NoLiveryBox, ListsAFewFaultsAndCountsTheRest) {
   };
   const std::string x300(300, 'x');
   const std::vector<Case> cases = {
-      {"one fault", {"This installer carries no livery description."},
+      {"one fault",
+       {"This installer carries no livery description."},
        "This installer carries no livery description.\n"},
       {"ten faults, all shown", Numbered(10),
        "fault 1\nfault 2\nfault 3\nfault 4\nfault 5\nfault 6\nfault 7\nfault 8\nfault 9\nfault 10\n"},
@@ -38,7 +39,8 @@ TEST(NoLiveryBox, ListsAFewFaultsAndCountsTheRest) {
       {"five hundred faults", Numbered(500),
        "fault 1\nfault 2\nfault 3\nfault 4\nfault 5\nfault 6\nfault 7\nfault 8\nfault 9\nfault 10\n"
        "and 490 more problems\n"},
-      {"a fault naming a very long key", {"livery.cfg, [package] " + x300 + ": no such key"},
+      {"a fault naming a very long key",
+       {"livery.cfg, [package] " + x300 + ": no such key"},
        "livery.cfg, [package] " + std::string(155, 'x') + "...\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(ProgramTexts::NoLiveryBox(c.why), kFirst + c.listed + kLast) << c.name;

@@ -44,9 +44,7 @@ TEST(InstallerProfile, DescriptionEscapesEverySlash) {
 
 TEST(InstallerProfile, EntryStepsSumToThirtySix) {
   const auto& e = InstallerProfile::Entry;
-  EXPECT_EQ(std::accumulate(e.begin(), e.end(), 0,
-                            [](int sum, const auto& row) { return sum + row.gauge_step; }),
-            36);
+  EXPECT_EQ(std::accumulate(e.begin(), e.end(), 0, [](int sum, const auto& row) { return sum + row.gauge_step; }), 36);
   EXPECT_EQ(e.front().key, "title");
   EXPECT_EQ(e.back().key, "atc_flight_number");
 }

@@ -30,7 +30,8 @@ void Edit(const fs::path& file, const std::string& from, const std::string& to) 
 
 std::string Bytes(const std::string& hex_head, size_t size) {
   std::string b(size, '\x7f');
-  for (size_t i = 0; i + 1 < hex_head.size(); i += 2) b[i / 2] = static_cast<char>(std::stoi(hex_head.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex_head.size(); i += 2)
+    b[i / 2] = static_cast<char>(std::stoi(hex_head.substr(i, 2), nullptr, 16));
   return b;
 }
 
@@ -69,7 +70,8 @@ TEST(LiveryFolder, TheSampleIsReadWhole) {
 TEST(LiveryFolder, SystemAndEditorFilesAreLeftOutWithANote) {
   ScratchFolder scratch;
   const fs::path livery = CopyOfSample();
-  for (const char* junk : {"Thumbs.db", "desktop.ini", ".DS_Store", "orvex_t.bmp~", ".texture.cfg.swp", "thumbnail.bak"})
+  for (const char* junk :
+       {"Thumbs.db", "desktop.ini", ".DS_Store", "orvex_t.bmp~", ".texture.cfg.swp", "thumbnail.bak"})
     WriteBytes(livery / "texture" / junk, "junk");
   const LiveryFolder folder = ReadLiveryFolder(livery);
   EXPECT_EQ(folder.errors, std::vector<std::string>{});
@@ -100,26 +102,36 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
     bool windows_can_hold_it = true;  // the Windows file system refuses some names itself
   };
   const std::vector<Case> cases = {
-      {"no description file", [](const fs::path& l) { fs::remove(l / "livery.cfg"); },
+      {"no description file",
+       [](const fs::path& l) { fs::remove(l / "livery.cfg"); },
        {"livery.cfg: there is no such file in livery; the kit's sample livery shows one"}},
       {"a description too large for the installer",
-       [](const fs::path& l) { WriteBytes(l / "livery.cfg", ReadBytes(l / "livery.cfg") + std::string(61 << 10, ';')); },
+       [](const fs::path& l) {
+         WriteBytes(l / "livery.cfg", ReadBytes(l / "livery.cfg") + std::string(61 << 10, ';'));
+       },
        {"livery.cfg: the file is larger than 60 KB; a description is a few lines"}},
-      {"a key missing", [](const fs::path& l) { Edit(l / "livery.cfg", "atc_airline=QUELL", ""); },
+      {"a key missing",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "atc_airline=QUELL", ""); },
        {"livery.cfg, [variation] atc_airline: the key is missing"}},
-      {"a line break in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\rAir"); },
+      {"a line break in a name",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\rAir"); },
        {"livery.cfg, line 21: neither a [section], a key=value nor a ; comment"}},
-      {"a tab in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\tAir"); },
+      {"a tab in a name",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Quell\tAir"); },
        {"livery.cfg, [variation] name: holds a line break or another control character, which would end the line "
         "in Aircraft.cfg"}},
-      {"a bracket in a name", [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=[Quell] Air"); },
+      {"a bracket in a name",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=[Quell] Air"); },
        {"livery.cfg, [variation] name: holds a '[' or ']', which would read as a section header in Aircraft.cfg"}},
-      {"a value too long", [](const fs::path& l) { Edit(l / "livery.cfg", "atc_id=KR58106", "atc_id=" + std::string(3000, '7')); },
+      {"a value too long",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "atc_id=KR58106", "atc_id=" + std::string(3000, '7')); },
        {"livery.cfg, [variation] atc_id: is longer than 2047 characters, which Aircraft.cfg's readers cut short"}},
-      {"a program name Windows refuses", [](const fs::path& l) { Edit(l / "livery.cfg", "name=orx-qal", "name=orx|qal"); },
+      {"a program name Windows refuses",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "name=orx-qal", "name=orx|qal"); },
        {"livery.cfg, [package] name: the package name \"orx|qal\" holds the character '|', which Windows does not "
         "allow in a file name"}},
-      {"no texture folder", [](const fs::path& l) { fs::remove_all(l / "texture"); },
+      {"no texture folder",
+       [](const fs::path& l) { fs::remove_all(l / "texture"); },
        {"texture: there is no folder texture beside livery.cfg"}},
       {"no texture files",
        [](const fs::path& l) {
@@ -128,32 +140,47 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
          WriteBytes(l / "texture" / "Thumbs.db", "junk");
        },
        {"texture: the folder holds no texture files"}},
-      {"a sub-folder", [](const fs::path& l) { fs::create_directory(l / "texture" / "night"); },
+      {"a sub-folder",
+       [](const fs::path& l) { fs::create_directory(l / "texture" / "night"); },
        {"texture\\night: a sub-folder; the installer puts every file directly into texture.N, so move its files up "
         "or take it out"}},
-      {"a device name", [](const fs::path& l) { WriteBytes(l / "texture" / "aux.bmp", "x"); },
-       {"texture\\aux.bmp: the installer's engine refuses the name: the name is a reserved device name"}, false},
-      {"a trailing dot", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex.bmp.", "x"); },
-       {"texture\\orvex.bmp.: the installer's engine refuses the name: the name ends in a dot or a blank"}, false},
-      {"a trailing blank", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex.cfg ", "x"); },
-       {"texture\\orvex.cfg : the installer's engine refuses the name: the name ends in a dot or a blank"}, false},
-      {"a character Windows forbids", [](const fs::path& l) { WriteBytes(l / "texture" / "a?b.cfg", "x"); },
+      {"a device name",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "aux.bmp", "x"); },
+       {"texture\\aux.bmp: the installer's engine refuses the name: the name is a reserved device name"},
+       false},
+      {"a trailing dot",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "orvex.bmp.", "x"); },
+       {"texture\\orvex.bmp.: the installer's engine refuses the name: the name ends in a dot or a blank"},
+       false},
+      {"a trailing blank",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "orvex.cfg ", "x"); },
+       {"texture\\orvex.cfg : the installer's engine refuses the name: the name ends in a dot or a blank"},
+       false},
+      {"a character Windows forbids",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "a?b.cfg", "x"); },
        {"texture\\a?b.cfg: the installer's engine refuses the name: the name contains the character '?', which "
-        "Windows forbids"}, false},
-      {"names that differ only in case", [](const fs::path& l) { WriteBytes(l / "texture" / "Texture.cfg", "x"); },
+        "Windows forbids"},
+       false},
+      {"names that differ only in case",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "Texture.cfg", "x"); },
        {"texture\\texture.cfg: the name differs from texture\\Texture.cfg only in case, and Windows keeps one of them"},
        false},
-      {"a 0-byte file", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.bmp", ""); },
+      {"a 0-byte file",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.bmp", ""); },
        {"texture\\orvex_t.bmp: the file is empty (0 bytes)"}},
       {"a BMP cut short",
-       [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t_l.bmp", ReadBytes(l / "texture" / "orvex_t_l.bmp").substr(0, 1000)); },
+       [](const fs::path& l) {
+         WriteBytes(l / "texture" / "orvex_t_l.bmp", ReadBytes(l / "texture" / "orvex_t_l.bmp").substr(0, 1000));
+       },
        {"texture\\orvex_t_l.bmp: the file is damaged or cut short: its header gives 262198 bytes, the file has 1000"}},
       {"a BMP whose pixels lie past its end",
        [](const fs::path& l) { WriteBytes(l / "texture" / "odd.bmp", Bytes("424d4000000000000000ff000000", 64)); },
        {"texture\\odd.bmp: the file is damaged or cut short: its pixels would begin at byte 255, past its end"}},
-      {"not a BMP", [](const fs::path& l) { WriteBytes(l / "texture" / "odd.bmp", "GIF89a and more bytes after it"); },
+      {"not a BMP",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "odd.bmp", "GIF89a and more bytes after it"); },
        {"texture\\odd.bmp: the file is damaged or cut short: it does not start with a BMP header"}},
-      {"a DDS cut short", [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.dds", Dds(2000)); },
+      {"a DDS cut short",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "orvex_t.dds", Dds(2000)); },
        {"texture\\orvex_t.dds: the file is damaged or cut short: its header gives 2176 bytes, the file has 2000"}},
       // Sparse, so the test writes almost nothing; refused before it is read.
       {"textures together larger than the packer holds",
@@ -163,7 +190,8 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
        },
        {"texture\\zz_large.cfg: with it the texture files are larger than 256 MB together, more than the packer "
         "holds"}},
-      {"a welcome text of 0 bytes", [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
+      {"a welcome text of 0 bytes",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
       {"a description saved as UTF-8 with its mark",
        [](const fs::path& l) { WriteBytes(l / "livery.cfg", "\xEF\xBB\xBF" + ReadBytes(l / "livery.cfg")); },
@@ -173,7 +201,8 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
        [](const fs::path& l) { WriteBytes(l / "welcome.txt", "\xEF\xBB\xBFWelcome!\r\n"); },
        {"welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which "
         "the welcome window shows"}},
-      {"a welcome text saved as UTF-16", [](const fs::path& l) { WriteBytes(l / "welcome.txt", std::string("\xFF\xFEW\0e\0", 6)); },
+      {"a welcome text saved as UTF-16",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", std::string("\xFF\xFEW\0e\0", 6)); },
        {"welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which "
         "the welcome window shows"}},
   };

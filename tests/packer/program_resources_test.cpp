@@ -44,7 +44,8 @@ TEST(ProgramResources, TheVersionResourceHoldsTheLiverysStrings) {
                                           "\x03\x00\x02\x00\x00\x00\x01\x00",
                                           24));
   // The key's closing zero, then one zero word to align the value.
-  const std::string company = u16(u"CompanyName") + std::string(4, '\0') + u16(u"Fenmark & S\u00f6hne") + std::string(2, '\0');
+  const std::string company =
+      u16(u"CompanyName") + std::string(4, '\0') + u16(u"Fenmark & S\u00f6hne") + std::string(2, '\0');
   const size_t at = r.find(company);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(r.substr(at - 6, 6), std::string("\x40\x00\x10\x00\x01\x00", 6));  // 6 + 24 + 2 + 32 bytes, 16 characters

@@ -191,16 +191,10 @@ TEST(Leftovers, TheNextRunDeletesTheEnginesTemporaryFilesAndNothingElse) {
     bool removed;
   };
   const Case cases[] = {
-      {"~unz0123abcd.tmp", false, true},
-      {"~unzdeadbeef.tmp", false, true},
-      {"~unz0123abce.tmp", true, false},
+      {"~unz0123abcd.tmp", false, true},      {"~unzdeadbeef.tmp", false, true},    {"~unz0123abce.tmp", true, false},
       {"~unz4567ABCD.tmp", false, false},  // the engine writes lower-case digits
-      {"~unz0123abc.tmp", false, false},
-      {"~unz0123abcde.tmp", false, false},
-      {"~unz0123abcg.tmp", false, false},
-      {"~unz0123abcd.tmp.bmp", false, false},
-      {"my~unz0123abcd.tmp", false, false},
-      {"~unz0123abcd.bmp", false, false},
+      {"~unz0123abc.tmp", false, false},      {"~unz0123abcde.tmp", false, false},  {"~unz0123abcg.tmp", false, false},
+      {"~unz0123abcd.tmp.bmp", false, false}, {"my~unz0123abcd.tmp", false, false}, {"~unz0123abcd.bmp", false, false},
   };
   NestedAircraft folder(MakeZip({{"a.bmp", "BM a\n"}}));
   fs::create_directory("texture.1");
@@ -248,9 +242,9 @@ TEST(Leftovers, TheNextKeyWrittenDeletesTheCopiesOfAKilledRunAndNothingElse) {
     bool removed;
   };
   const Case cases[] = {
-      {"~cfg0123abcd.tmp", false, true},      {"~cfg0123abce.tmp", true, false}, {"~cfg4567ABCD.tmp", false, false},
-      {"~cfg0123abc.tmp", false, false},      {"~cfg0123abcd.tmp.bak", false, false},
-      {"cfg12ab.tmp", false, false},          {"~unz0123abcd.tmp", false, false},
+      {"~cfg0123abcd.tmp", false, true},  {"~cfg0123abce.tmp", true, false},      {"~cfg4567ABCD.tmp", false, false},
+      {"~cfg0123abc.tmp", false, false},  {"~cfg0123abcd.tmp.bak", false, false}, {"cfg12ab.tmp", false, false},
+      {"~unz0123abcd.tmp", false, false},
   };
   NestedAircraft folder(MakeZip({}));
   for (const Case& c : cases) {

@@ -34,26 +34,45 @@ inline std::string MakeZip(const std::vector<ZipItem>& items) {
     const auto size = static_cast<uint32_t>(item.data.size());
     const auto name_length = static_cast<uint32_t>(item.name.size());
     put32(out, 0x04034b50);
-    put16(out, 20); put16(out, 0); put16(out, 0);  // version, flags, stored
-    put16(out, kDosTime); put16(out, kDosDate);
-    put32(out, crc); put32(out, size); put32(out, size);
-    put16(out, name_length); put16(out, 0);
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, 0);  // version, flags, stored
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, crc);
+    put32(out, size);
+    put32(out, size);
+    put16(out, name_length);
+    put16(out, 0);
     out += item.name + item.data;
     put32(central, 0x02014b50);
-    put16(central, 20); put16(central, 20); put16(central, 0); put16(central, 0);
-    put16(central, kDosTime); put16(central, kDosDate);
-    put32(central, crc); put32(central, size); put32(central, size);
-    put16(central, name_length); put16(central, 0); put16(central, 0);
-    put16(central, 0); put16(central, 0); put32(central, 0);  // disk, internal and external attributes
+    put16(central, 20);
+    put16(central, 20);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, kDosTime);
+    put16(central, kDosDate);
+    put32(central, crc);
+    put32(central, size);
+    put32(central, size);
+    put16(central, name_length);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put16(central, 0);
+    put32(central, 0);  // disk, internal and external attributes
     put32(central, offset);
     central += item.name;
   }
   const auto central_offset = static_cast<uint32_t>(out.size());
   out += central;
   put32(out, 0x06054b50);
-  put16(out, 0); put16(out, 0);
-  put16(out, static_cast<uint32_t>(items.size())); put16(out, static_cast<uint32_t>(items.size()));
-  put32(out, static_cast<uint32_t>(central.size())); put32(out, central_offset);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<uint32_t>(items.size()));
+  put16(out, static_cast<uint32_t>(items.size()));
+  put32(out, static_cast<uint32_t>(central.size()));
+  put32(out, central_offset);
   put16(out, 0);
   return out;
 }

@@ -21,7 +21,7 @@ class RecordingWindowSide : public WindowSide, public ArchiveHost {
   std::vector<std::string> events;
   // Every gauge value set, in order.
   std::vector<int> gauge_values;
-  std::deque<ModalAnswer> confirm_answers;               // default: Cancel
+  std::deque<ModalAnswer> confirm_answers;                  // default: Cancel
   std::deque<std::optional<std::string>> password_answers;  // default: none
   int process_messages_calls = 0;
   int busy_depth = 0;

@@ -55,7 +55,8 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
 // The names of what a folder holds, files and folders alike, sorted.
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -65,8 +65,8 @@ TEST(Controls, AForeignWindowIsNeverTakenForOneOfOurs) {
   const char* classes[] = {"BUTTON", "STATIC", "EDIT"};
   for (const char* window_class : classes) {
     SCOPED_TRACE(window_class);
-    HWND foreign = CreateWindowExA(0, window_class, "foreign", WS_CHILD | BS_PUSHBUTTON, 0, 0, 50, 20, parent,
-                                   nullptr, nullptr, nullptr);
+    HWND foreign = CreateWindowExA(0, window_class, "foreign", WS_CHILD | BS_PUSHBUTTON, 0, 0, 50, 20, parent, nullptr,
+                                   nullptr, nullptr);
     ASSERT_NE(foreign, nullptr);
     SetWindowLongPtrA(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&foreign_object));
     EXPECT_EQ(Control::FromHandle(foreign), nullptr);
@@ -90,9 +90,15 @@ TEST(Controls, AWindowThatCannotBeMadeIsAFailure) {
     std::function<void()> make;
     const char* message;
   } cases[] = {
-      {"a control of ours", [&] { Gauge g(ChildAt(no_window, {0, 0, 10, 10})); },
+      {"a control of ours",
+       [&] {
+         Gauge g(ChildAt(no_window, {0, 0, 10, 10}));
+       },
        "Unable to create a window of the class OrxGauge (system error 1400)"},
-      {"a system control", [&] { Button b(ButtonArgs{.control = ChildAt(no_window, {0, 0, 10, 10})}); },
+      {"a system control",
+       [&] {
+         Button b(ButtonArgs{.control = ChildAt(no_window, {0, 0, 10, 10})});
+       },
        "Unable to create a window of the class BUTTON (system error 1400)"},
   };
   for (const auto& c : cases) {

@@ -17,8 +17,8 @@ TEST(ApplicationTitle, FromTheProgramFilesName) {
       {"C:\\Flight\\Aircraft\\Orvex\\orx-qal-Install.exe", "orx-qal-install"},
       {"INSTALL.EXE", "Install"},
       {"setup.exe", "setup"},
-      {"C:\\x\\Setup.Orx.v2.exe", "Setup"},         // cut before the first full stop
-      {"C:\\dotted.folder\\Tool.exe", "Tool"},      // folders do not count
+      {"C:\\x\\Setup.Orx.v2.exe", "Setup"},     // cut before the first full stop
+      {"C:\\dotted.folder\\Tool.exe", "Tool"},  // folders do not count
       {"Z:/work/aircraft/MyInstaller.EXE", "Myinstaller"},
       {"NOEXTENSION", "Noextension"},
       {".exe", ""},
@@ -101,7 +101,8 @@ TEST(MessageDialogLayout, ButtonsCentredBelowTheText) {
     }
     EXPECT_LE(l.text.left + l.text.width, l.client_width);
     EXPECT_LE(last.top + last.height, l.client_height);
-    for (size_t i = 1; i < l.buttons.size(); ++i) EXPECT_GT(l.buttons[i].left, l.buttons[i - 1].left + l.buttons[i - 1].width);
+    for (size_t i = 1; i < l.buttons.size(); ++i)
+      EXPECT_GT(l.buttons[i].left, l.buttons[i - 1].left + l.buttons[i - 1].width);
   }
 }
 

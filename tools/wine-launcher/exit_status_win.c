@@ -34,7 +34,8 @@ int wmain(void) {
     return 2;
   }
   DWORD code = 1;
-  if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.hProcess, &code)) {
+  if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.hProcess, &code)) {
     fputs("exit-status: the program's end could not be waited for\n", stderr);
     return 2;
   }

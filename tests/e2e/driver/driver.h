@@ -129,7 +129,8 @@ struct Scenario {
   const char* name;
   void (*run)(Driver&);
 };
-#define E2E(name, function) Scenario{name, function}
+#define E2E(name, function) \
+  Scenario { name, function }
 
 // A table of scenarios, registered when its file is linked in.
 struct ScenarioTable {

@@ -65,8 +65,7 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lp) {
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   RECT r;
-  if (pid == ctx->pid && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &r) && r.right > r.left &&
-      r.bottom > r.top) {
+  if (pid == ctx->pid && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &r) && r.right > r.left && r.bottom > r.top) {
     ctx->out->push_back(hwnd);
   }
   return TRUE;
@@ -134,9 +133,7 @@ void Driver::StartProgram(const std::string& path, const std::string& directory,
   running_program = process_.hProcess;
 }
 
-bool Driver::Running() const {
-  return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
-}
+bool Driver::Running() const { return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
 DWORD Driver::WaitForExit(int timeout_ms) {
   Check(process_.hProcess != nullptr, "the program was never started");
@@ -349,8 +346,7 @@ void Driver::Shot(HWND hwnd, const std::string& what) {
   CreateDirectoryA(options_.shots.c_str(), nullptr);
   char number[8];
   std::snprintf(number, sizeof number, "%02d", ++shot_count_);
-  std::string name = shot_prefix_.empty() ? std::string(number) + "-" + what
-                                          : shot_prefix_ + "-" + number + "-" + what;
+  std::string name = shot_prefix_.empty() ? std::string(number) + "-" + what : shot_prefix_ + "-" + number + "-" + what;
   WritePng(Capture(hwnd, false), options_.shots + "\\" + name + ".png");
 }
 

@@ -60,7 +60,11 @@ int RunScenario(const std::string& name, std::map<std::string, std::string> flag
     // Screenshots of an earlier run of this scenario would mislead.
     WIN32_FIND_DATAA found;
     const std::string shots = flags["--shots"];
-    HANDLE find = FindFirstFileA((shots + "\\" + name + "-?" "?-*.png").c_str(), &found);
+    HANDLE find = FindFirstFileA((shots + "\\" + name +
+                                  "-?"
+                                  "?-*.png")
+                                     .c_str(),
+                                 &found);
     if (find != INVALID_HANDLE_VALUE) {
       do {
         DeleteFileA((shots + "\\" + found.cFileName).c_str());

@@ -6,5 +6,4 @@
 
 // 0 when the program went through its windows and ended with exit code 0;
 // otherwise 1, with the reason in `error`.
-int Walkthrough(const std::string& program, const std::string& folder, const std::string& shots,
-                std::string& error);
+int Walkthrough(const std::string& program, const std::string& folder, const std::string& shots, std::string& error);

@@ -31,8 +31,7 @@ HWND WaitingWindow(const Driver& driver) {
 }
 }  // namespace
 
-int Walkthrough(const std::string& program, const std::string& folder, const std::string& shots,
-                std::string& error) {
+int Walkthrough(const std::string& program, const std::string& folder, const std::string& shots, std::string& error) {
   DriverOptions options;
   options.program = program;
   options.shots = shots;

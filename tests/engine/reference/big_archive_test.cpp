@@ -100,8 +100,8 @@ struct Recorder {
     return static_cast<Recorder*>(context)->Handle(*info);
   }
   int32_t Handle(const UnzCallbackInfo& info) {
-    events.push_back({info.event, info.code, info.entry_name ? info.entry_name : "", info.entry_index,
-                      info.entry_count, info.bytes_done, info.bytes_total});
+    events.push_back({info.event, info.code, info.entry_name ? info.entry_name : "", info.entry_index, info.entry_count,
+                      info.bytes_done, info.bytes_total});
     if (info.event != UNZ_EV_PROGRESS) return UNZ_CONTINUE;
     if (info.bytes_done == 0 || info.bytes_done >= 16 * kMiB) {
       size_t temp = 0;

@@ -17,8 +17,9 @@ struct Random {
   size_t Below(size_t n) { return n ? static_cast<size_t>(Next() % n) : 0; }
 };
 
-const char* const kWords[] = {"fltsim", "texture", "livery", "Orvex", "=", "\r\n", "visual_damage", "0.000",
-                              "[", "]", "title", "atc_id", " ", "model", "panel", "sound", "kb_checklists"};
+const char* const kWords[] = {
+    "fltsim", "texture", "livery", "Orvex", "=",     "\r\n",  "visual_damage", "0.000",        "[",
+    "]",      "title",   "atc_id", " ",     "model", "panel", "sound",         "kb_checklists"};
 
 void Fill(DataKind kind, std::string& out, size_t size, Random& random) {
   size_t end = out.size() + size;
@@ -27,7 +28,8 @@ void Fill(DataKind kind, std::string& out, size_t size, Random& random) {
       out.append(size, '\0');
       break;
     case DataKind::Runs:
-      while (out.size() < end) out.append(std::min(end - out.size(), 1 + random.Below(3000)), static_cast<char>(random.Next()));
+      while (out.size() < end)
+        out.append(std::min(end - out.size(), 1 + random.Below(3000)), static_cast<char>(random.Next()));
       break;
     case DataKind::Pixel: {  // one 32-bit colour over and over, as in a plain texture
       uint32_t pixel = static_cast<uint32_t>(random.Next());
@@ -56,12 +58,18 @@ void Fill(DataKind kind, std::string& out, size_t size, Random& random) {
 
 const char* KindName(DataKind kind) {
   switch (kind) {
-    case DataKind::Zeros: return "zeros";
-    case DataKind::Runs: return "runs";
-    case DataKind::Pixel: return "pixel";
-    case DataKind::Text: return "text";
-    case DataKind::Noise: return "noise";
-    case DataKind::Mixture: return "mixture";
+    case DataKind::Zeros:
+      return "zeros";
+    case DataKind::Runs:
+      return "runs";
+    case DataKind::Pixel:
+      return "pixel";
+    case DataKind::Text:
+      return "text";
+    case DataKind::Noise:
+      return "noise";
+    case DataKind::Mixture:
+      return "mixture";
   }
   return "?";
 }

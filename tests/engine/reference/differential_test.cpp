@@ -32,11 +32,14 @@ struct Events {
     auto* self = static_cast<Events*>(context);
     std::string entry = info->entry_name ? info->entry_name : "";
     switch (info->event) {
-      case UNZ_EV_PROGRESS: break;
+      case UNZ_EV_PROGRESS:
+        break;
       case UNZ_EV_SKIPPED:
         self->seen.push_back((info->code == UNZ_SKIP_METHOD ? "skipped method " : "skipped other ") + entry);
         break;
-      case UNZ_EV_PASSWORD: ++self->password_asks; break;
+      case UNZ_EV_PASSWORD:
+        ++self->password_asks;
+        break;
       default:
         self->seen.push_back("event " + std::to_string(info->event) + " " + entry + ": " +
                              (info->text ? info->text : ""));
@@ -97,11 +100,10 @@ TEST_P(Writers, ExtractsWhatPythonReads) {
   if (!HasFailure()) fs::remove_all(run.out.parent_path());
 }
 
-const char* const kWriters[] = {
-    "python-0", "python-1", "python-2", "python-3", "python-4", "python-5", "python-6", "python-7",
-    "python-8", "python-9", "7zz-mx1",  "7zz-mx5",  "7zz-mx9",  "zip-0",    "zip-1",    "zip-2",
-    "zip-3",    "zip-4",    "zip-5",    "zip-6",    "zip-7",    "zip-8",    "zip-9",    "zip-streamed",
-    "bsdtar"};
+const char* const kWriters[] = {"python-0", "python-1", "python-2",     "python-3", "python-4", "python-5", "python-6",
+                                "python-7", "python-8", "python-9",     "7zz-mx1",  "7zz-mx5",  "7zz-mx9",  "zip-0",
+                                "zip-1",    "zip-2",    "zip-3",        "zip-4",    "zip-5",    "zip-6",    "zip-7",
+                                "zip-8",    "zip-9",    "zip-streamed", "bsdtar"};
 
 std::string ParamName(const testing::TestParamInfo<const char*>& info) {
   std::string name = info.param;
@@ -187,8 +189,9 @@ TEST_P(Packed, SmallEntriesComeOutWithTheirTimesOnEveryCoreCount) {
       std::error_code error;
       auto written = fs::last_write_time(run.out / name, error);
       if (error) continue;  // missing: ExpectFiles says so
-      int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::file_clock::to_sys(written).time_since_epoch()).count();
+      int64_t seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written).time_since_epoch())
+              .count();
       int64_t expected = times[(std::stoi(name.substr(7, 4)) / 5) % 3];
       if (seconds != expected)
         wrong_times.push_back(name + " " + std::to_string(seconds) + " not " + std::to_string(expected));

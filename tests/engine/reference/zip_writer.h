@@ -14,13 +14,13 @@ using Bytes = std::string;
 
 // How deflate is driven for one entry (zlib's deflateInit2 and flush kinds).
 struct DeflateShape {
-  int level = 6;          // 0 to 9; 0 still writes deflate's stored blocks
-  int strategy = 0;       // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED
-  int mem_level = 8;      // 1 to 9
-  int window_bits = 15;   // 9 to 15: the window the writer uses
+  int level = 6;         // 0 to 9; 0 still writes deflate's stored blocks
+  int strategy = 0;      // Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED
+  int mem_level = 8;     // 1 to 9
+  int window_bits = 15;  // 9 to 15: the window the writer uses
   // Offsets into the data where the input is cut and flushed with flush_kind.
   std::vector<size_t> flush_points;
-  int flush_kind = 2;     // Z_SYNC_FLUSH; also Z_PARTIAL_FLUSH, Z_FULL_FLUSH, Z_BLOCK
+  int flush_kind = 2;  // Z_SYNC_FLUSH; also Z_PARTIAL_FLUSH, Z_FULL_FLUSH, Z_BLOCK
   // Bytes handed to deflate per call, and room for its output per call:
   // small values make it emit the stream in many small pieces.
   size_t in_step = 1 << 16;
@@ -35,7 +35,7 @@ struct EntrySpec {
   bool descriptor = false;  // sizes and CRC in a data descriptor behind the data (bit 3)
   // Encryption (bit 0): the body as stored, from the body and the data's CRC.
   std::function<Bytes(const Bytes& body, uint32_t crc)> encrypt;
-  bool wrong_crc = false;   // the CRC in both headers off by one bit
+  bool wrong_crc = false;  // the CRC in both headers off by one bit
 };
 
 // Raw deflate (no zlib header) of data as shape says.

@@ -68,7 +68,8 @@ TEST_F(PlantedLibrary, IsNeverLoadedByNameOnceTheSearchIsNarrowed) {
   const struct {
     const char* where;
     fs::path folder;
-  } cases[] = {{"current directory", root_ / "cwd"}, {"PATH", root_ / "on-path"}, {"beside the program", ProgramFolder()}};
+  } cases[] = {
+      {"current directory", root_ / "cwd"}, {"PATH", root_ / "on-path"}, {"beside the program", ProgramFolder()}};
   for (const auto& c : cases) EXPECT_FALSE(LoadsFrom(c.folder)) << c.where;
   // The system's own libraries still load by name.
   HMODULE system = LoadLibraryA("version.dll");
