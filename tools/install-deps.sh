@@ -9,6 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(
   cmake make g++ python3
+  clang-format  # tools/check-format: the house layout, checked on every run
   e2fsprogs  # chattr: immutable files for the read-only tests (root does not heed missing write bits)
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   libz-mingw-w64-dev zlib1g-dev
