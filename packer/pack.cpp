@@ -1,11 +1,14 @@
 #include "packer/pack.h"
 
+#include <windows.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "install/own_livery.h"
 #include "packer/livery_folder.h"
+#include "packer/package_folder.h"
 #include "packer/packer_texts.h"
 #include "packer/program_file.h"
 #include "packer/program_resources.h"
@@ -26,17 +29,12 @@ std::string ReadAll(const fs::path& path) {
   return bytes.str();
 }
 
-// Beside its final name first, so a failed pack leaves no half-written file
-// under the name the user takes.
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  const fs::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error(path.string() + " could not be written");
-  }
-  fs::rename(temporary, path);
+// The installer is made in the system's temporary folder, since nothing may
+// appear beside the output folder before the package is whole.
+fs::path ScratchCopy(const std::string& program) {
+  std::string name = "~";
+  name.append(std::to_string(GetCurrentProcessId())).append("-").append(program).append(".part");
+  return fs::temp_directory_path() / name;
 }
 
 std::string Installer(const fs::path& base, const fs::path& scratch, const LiveryFolder& livery) {
@@ -49,15 +47,22 @@ std::string Installer(const fs::path& base, const fs::path& scratch, const Liver
   };
   if (!livery.welcome.empty()) resources.push_back({kRcData, kWelcomeResource, 0, livery.welcome});
   fs::copy_file(base, scratch, fs::copy_options::overwrite_existing);
-  UpdateProgramResources(scratch, resources);
-  std::string bytes = ReadAll(scratch);
-  fs::remove(scratch);
-  return bytes;
+  try {
+    UpdateProgramResources(scratch, resources);
+    std::string bytes = ReadAll(scratch);
+    fs::remove(scratch);
+    return bytes;
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(scratch, ignored);
+    throw;
+  }
 }
 
 }  // namespace
 
-int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit, std::ostream& report) {
+int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit, std::ostream& report,
+         fs::path* made_in) {
   LiveryFolder livery;
   // Out of memory, or a folder that changes while it is read: said, not a crash.
   try {
@@ -89,21 +94,30 @@ int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit
 
   const LiveryValues& v = livery.values;
   const std::string program = v.name + "-Install.exe", data = v.name + "-data", archive = v.name + "_files.zip";
+  const fs::path target = out.empty() ? DefaultOutFolder(livery_folder, v.name) : out;
+  if (made_in) *made_in = target;
+  Placed placed;
   try {
-    fs::create_directories(out / data);
-    const std::string installer = Installer(kit.installer, out / ("~" + program + ".part"), livery);
+    const std::string installer = Installer(kit.installer, ScratchCopy(program), livery);
     const std::string textures = WriteZip(livery.textures);
     const std::string engine = ReadAll(kit.engine);
-    WriteAll(out / data / archive, textures);
-    WriteAll(out / data / "UNZDLL.DLL", engine);
-    WriteAll(out / program, installer);
-    WriteAll(out / (v.name + "-Install-" + v.version + ".zip"),
-             WriteZip(SortedWithFolders(
-                 {{program, installer}, {data + "/" + archive, textures}, {data + "/UNZDLL.DLL", engine}})));
+    const std::vector<PackageFile> package = {
+        {program, installer}, {data + "/" + archive, textures}, {data + "/UNZDLL.DLL", engine}};
+    std::vector<PackageFile> files = package;
+    files.push_back({v.name + "-Install-" + v.version + ".zip",
+                     WriteZip(SortedWithFolders(
+                         {{program, installer}, {data + "/" + archive, textures}, {data + "/UNZDLL.DLL", engine}}))});
+    // The try folder: never in the ZIP handed out.
+    const std::string try_folder = v.name + "-try/";
+    files.push_back({try_folder + "Aircraft.cfg", TryAircraftConfig(v)});
+    for (const PackageFile& f : package) files.push_back({try_folder + f.path, f.bytes});
+    placed = PlacePackage(target, files);
   } catch (const std::exception& e) {
-    report << texts::CannotWrite(out.string(), e.what()) << "\n";
+    report << texts::CannotWrite(fs::path(target).make_preferred().string(), e.what()) << "\n";
     return 2;
   }
-  report << texts::Made((out / program).make_preferred().string(), livery.textures.size()) << "\n";
+  if (!placed.replaced.empty()) report << texts::Replaced(placed.replaced) << "\n";
+  if (!placed.others.empty()) report << texts::OthersKept(placed.others) << "\n";
+  report << texts::Made((target / program).make_preferred().string(), livery.textures.size()) << "\n";
   return 0;
 }

@@ -1,6 +1,7 @@
 // One pack: the author's folder checked, then the package laid out in the
 // output folder: NAME-Install.exe, NAME-data\ (the texture archive and the
-// engine) and the same as NAME-Install-VERSION.zip.
+// engine), the same as NAME-Install-VERSION.zip, and NAME-try\, an aircraft
+// folder to try the package in.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,7 @@ struct KitFiles {
 
 // Says what it does on `report`; returns the process's exit code: 0 when
 // the package is made, 1 when the folder has problems (nothing is made),
-// 2 when the kit or the output folder fails.
+// 2 when the kit or the output folder fails. An empty `out` is NAME-package
+// beside the livery folder; `made_in` gets the folder once it is known.
 int Pack(const std::filesystem::path& livery, const std::filesystem::path& out, const KitFiles& kit,
-         std::ostream& report);
+         std::ostream& report, std::filesystem::path* made_in = nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace packer_texts {
 
@@ -67,6 +68,18 @@ inline std::string KitInstallerPacked(const std::string& file) {
 }
 inline std::string Made(const std::string& program, size_t textures) {
   return "Made " + program + " and its data folder with " + std::to_string(textures) + " texture files.";
+}
+
+inline std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return list;
+}
+inline std::string Replaced(const std::vector<std::string>& names) {
+  return "note: the earlier pack's " + NameList(names) + " replaced";
+}
+inline std::string OthersKept(const std::vector<std::string>& names) {
+  return "note: the output folder also holds " + NameList(names) + ", not of this package; left as they are";
 }
 
 }  // namespace packer_texts

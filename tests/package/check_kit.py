@@ -89,7 +89,13 @@ def check_pack(wine_run, build_dir, kit_dir, livery, dist, package, work):
         expect(run.returncode == 0, "the %s pack ended with %d:\n%s%s" % (name, run.returncode, run.stdout, run.stderr))
         made.append(files_below(out))
     expect(sorted(made[0]) == ["orx-qal-Install-1.0.zip", "orx-qal-Install.exe", "orx-qal-data/UNZDLL.DLL",
-                               "orx-qal-data/orx-qal_files.zip"], "a pack made %s" % sorted(made[0]))
+                               "orx-qal-data/orx-qal_files.zip", "orx-qal-try/Aircraft.cfg",
+                               "orx-qal-try/orx-qal-Install.exe", "orx-qal-try/orx-qal-data/UNZDLL.DLL",
+                               "orx-qal-try/orx-qal-data/orx-qal_files.zip"], "a pack made %s" % sorted(made[0]))
+    # The try folder holds the package the user gets, the same bytes.
+    for name in ("orx-qal-Install.exe", "orx-qal-data/UNZDLL.DLL", "orx-qal-data/orx-qal_files.zip"):
+        expect(made[0].get("orx-qal-try/" + name) == made[0].get(name), "orx-qal-try/%s differs from %s" % (name, name))
+    expect(sorted(os.listdir(work)) == ["first", "second"], "beside the output folders: %s" % os.listdir(work))
     for name in made[0]:
         expect(made[0][name] == made[1].get(name), "%s differs between two packs of one folder" % name)
     # A pack over an earlier one replaces its files.
