@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/name_rules.h"
-#include "install/ini_encoding.h"
+#include "packer/author_text.h"
 #include "packer/packer_texts.h"
 #include "packer/texture_headers.h"
 
@@ -130,29 +130,32 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
     out.errors.push_back(texts::NoDescription(shown));
   } else if (fs::file_size(description, ec) > kMaxDescription) {
     out.errors.emplace_back(texts::kLargeDescription);
-  } else if (std::optional<std::string> text = ReadFile(description); !text) {
+  } else if (std::optional<std::string> bytes = ReadFile(description); !bytes) {
     out.errors.push_back(texts::CannotRead(std::string(kLiveryFileName)));
+  } else if (AuthorText text = ToWindows1252(*bytes, kLiveryFileName); !text.errors.empty()) {
+    out.errors = std::move(text.errors);
   } else {
-    LiveryRead read = ReadLiveryValues(*text);
-    out.description = std::move(*text);
+    LiveryRead read = ReadLiveryValues(text.text);
+    out.description = std::move(text.text);
     out.values = std::move(read.values);
     out.errors = std::move(read.errors);
   }
 
   const fs::path welcome = folder / "welcome.txt";
   if (fs::exists(welcome, ec)) {
-    const std::optional<std::string> text =
+    const std::optional<std::string> bytes =
         fs::is_regular_file(welcome, ec) && fs::file_size(welcome, ec) <= kMaxWelcome ? ReadFile(welcome)
                                                                                       : std::nullopt;
-    // The welcome window is an ANSI text box: a mark would show as letters.
-    if (text && ini::EncodingOf(*text) != ini::Encoding::Ansi)
-      out.errors.emplace_back(texts::kUnicodeWelcome);
-    else if (!text || text->find('\0') != std::string::npos)
+    AuthorText text;
+    if (bytes) text = ToWindows1252(*bytes, "welcome.txt");
+    if (!text.errors.empty())
+      out.errors.insert(out.errors.end(), text.errors.begin(), text.errors.end());
+    else if (!bytes || text.text.find('\0') != std::string::npos)
       out.errors.emplace_back(texts::kBadWelcome);
-    else if (text->empty())
+    else if (text.text.empty())
       out.errors.emplace_back(texts::kEmptyWelcome);
     else
-      out.welcome = *text;
+      out.welcome = std::move(text.text);
   }
   ReadTextures(folder / "texture", out);
   return out;

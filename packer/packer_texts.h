@@ -40,9 +40,16 @@ inline std::string SameNameAs(const std::string& name, const std::string& other)
 }
 inline constexpr char kEmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
 inline constexpr char kBadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
-inline constexpr char kUnicodeWelcome[] =
-    "welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which the "
-    "welcome window shows";
+inline std::string NotUtf8(const std::string& file) {
+  return file + ": begins with the mark of UTF-8 but is not UTF-8 text; save it again as UTF-8 or ANSI";
+}
+inline std::string NotUtf16(const std::string& file) {
+  return file + ": begins with the mark of UTF-16 but is not UTF-16 text; save it again as UTF-8 or ANSI";
+}
+inline std::string NotWindows1252(const std::string& file, size_t line, const std::string& character) {
+  return file + ", line " + std::to_string(line) + ": the character " + character +
+         " is not in Windows-1252, the code page of the simulator's files; put another in its place";
+}
 inline std::string LeftOut(const std::string& name) {
   return "note: texture\\" + name + " left out: a file of the system or of an editor, not of the livery";
 }

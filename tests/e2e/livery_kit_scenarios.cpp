@@ -1,7 +1,8 @@
 // Installers the livery kit's packer makes: a second livery, packed from
-// tests/e2e/fixtures/northwind, installed from start to end; and the
-// installer without a livery, which refuses in one box. Their rows are
-// added to CTest one by one with the program each needs (CMakeLists.txt).
+// tests/e2e/fixtures/northwind (its text saved as UTF-8), installed from
+// start to end; and the installer without a livery, which refuses in one box.
+// Their rows are added to CTest one by one with the program each needs
+// (CMakeLists.txt).
 #include <algorithm>
 #include <vector>
 
@@ -62,11 +63,13 @@ void SecondLivery(Driver& d) {
   d.Start("orx-nwa-Install.exe");
 
   HWND welcome = d.WaitForWindow("Welcome to the Orvex Fenmark Studio install program");
-  CheckEqual(Driver::Text(Driver::ChildOfClass(welcome, "Edit")),
-             "Welcome to the Northwind Air for the Keswin Orvex.\r\n\r\n"
-             "Copy the install file and the folder \"orx-nwa-data\" into\r\n"
-             "the main folder of the Keswin Orvex, then start it there.\r\n\r\nFenmark Studio\r\n",
-             "the author's welcome text, filled in");
+  // The characters themselves, read as Unicode from the window.
+  Check(Driver::WideText(Driver::ChildOfClass(welcome, "Edit")) ==
+            L"Welcome to the Northwind Air \u00C5lesund for the Keswin Orvex.\r\n\r\n"
+            L"Copy the install file and the folder \"orx-nwa-data\" into\r\n"
+            L"the main folder of the Keswin Orvex, then start it there.\r\n\r\n"
+            L"Fenmark Studio \u2013 Troms\u00F8, caf\u00E9 edition\r\n",
+        "the author's welcome text, filled in, with the letters of its UTF-8 file");
   d.Shot(welcome, "second-livery-welcome");
   d.Press(welcome, 'N', /*alt=*/true);
   HWND main = d.WaitForWindow("orx-nwa-Install v2.3.1");
@@ -81,7 +84,8 @@ void SecondLivery(Driver& d) {
   Check(d.WaitForExit() == 0, "exit code 0");
 
   const std::vector<std::string> expected = {
-      "title=Keswin Orvex Northwind Air",
+      // The Windows-1252 bytes of the letters the UTF-8 file holds.
+      "title=Keswin Orvex Northwind Air \xC5lesund",
       "sim=Orvex",
       "model=",
       "panel=",
@@ -91,9 +95,10 @@ void SecondLivery(Driver& d) {
       "kb_reference=",
       "ui_manufacturer=Keswin",
       "ui_type=Orvex",
-      "ui_variation=Northwind Air",
-      "description=Keswin Orvex 58 Northwind Air, reg NW2201\\nFlown by Northwind Air from 05\\/1966.\\n"
-      "\\nReleased 03\\/2027",
+      "ui_variation=Northwind Air \xC5lesund",
+      "description=Keswin Orvex 58 Northwind Air, reg NW2201\\nFlown by Northwind Air from 05\\/1966 \x96 "
+      "\xC5lesund, Troms\xF8.\\n\\nReleased 03\\/2027, d\xE9"
+      "cor of 1972",
       "atc_heavy=0",
       "atc_id=NW2201",
       "atc_airline=NORTHWIND",

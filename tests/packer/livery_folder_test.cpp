@@ -193,18 +193,26 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
       {"a welcome text of 0 bytes",
        [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
-      {"a description saved as UTF-8 with its mark",
-       [](const fs::path& l) { WriteBytes(l / "livery.cfg", "\xEF\xBB\xBF" + ReadBytes(l / "livery.cfg")); },
-       {"livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
-        "simulator's own files are"}},
-      {"a welcome text saved as UTF-8 with its mark",
-       [](const fs::path& l) { WriteBytes(l / "welcome.txt", "\xEF\xBB\xBFWelcome!\r\n"); },
-       {"welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which "
-        "the welcome window shows"}},
-      {"a welcome text saved as UTF-16",
-       [](const fs::path& l) { WriteBytes(l / "welcome.txt", std::string("\xFF\xFEW\0e\0", 6)); },
-       {"welcome.txt is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, which "
-        "the welcome window shows"}},
+      {"a letter Windows-1252 lacks, in UTF-8",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Kvet\xC5\x99ina Air"); },
+       {"livery.cfg, line 20: the character U+0159 '\xC5\x99' is not in Windows-1252, the code page of the "
+        "simulator's files; put another in its place"}},
+      {"a sign beyond the first 65536, in UTF-16",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", std::string("\xFF\xFEH\0i\0\n\0\x3D\xD8\x00\xDE", 12)); },
+       {"welcome.txt, line 2: the character U+1F600 '\xF0\x9F\x98\x80' is not in Windows-1252, the code page of the "
+        "simulator's files; put another in its place"}},
+      {"a control character of Unicode, in UTF-8",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", "caf\xC3\xA9 \xC2\x81"); },
+       {"welcome.txt, line 1: the character U+0081 is not in Windows-1252, the code page of the simulator's files; "
+        "put another in its place"}},
+      {"a description with the mark of UTF-8 and other bytes",
+       [](const fs::path& l) {
+         WriteBytes(l / "livery.cfg", "\xEF\xBB\xBF" + ReadBytes(l / "livery.cfg") + "\xC5lesund");
+       },
+       {"livery.cfg: begins with the mark of UTF-8 but is not UTF-8 text; save it again as UTF-8 or ANSI"}},
+      {"a welcome text with the mark of UTF-16 and an odd length",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", std::string("\xFF\xFEW\0e", 5)); },
+       {"welcome.txt: begins with the mark of UTF-16 but is not UTF-16 text; save it again as UTF-8 or ANSI"}},
   };
   for (const Case& c : cases) {
 #ifdef _WIN32
@@ -215,6 +223,58 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
     c.spoil(livery);
     const LiveryFolder folder = ReadLiveryFolder(livery);
     EXPECT_EQ(folder.errors, c.errors) << c.name;
+  }
+}
+
+// UTF-16 code units of `text`, little or big end first.
+std::string Utf16(std::u16string_view text, bool big_endian) {
+  std::string out;
+  for (char16_t c : text) {
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  }
+  return out;
+}
+
+// Every form an editor saves in gives the Windows-1252 bytes that the
+// simulator and the welcome window read; text that is not UTF-8 is taken
+// as the ANSI bytes it is.
+TEST(LiveryFolder, TheAuthorsTextIsTakenInWindows1252) {
+  const std::u16string_view wide = u"\u00C5lesund \u2013 \u00F8y \u20AC caf\u00E9";
+  struct Case {
+    const char* form;
+    std::string mark, letters;
+    bool wide = false, big_endian = false;
+  };
+  const std::vector<Case> cases = {
+      {"ANSI", "", "\xC5lesund \x96 \xF8y \x80 caf\xE9"},
+      {"UTF-8 without a mark", "", "\xC3\x85lesund \xE2\x80\x93 \xC3\xB8y \xE2\x82\xAC caf\xC3\xA9"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF", "\xC3\x85lesund \xE2\x80\x93 \xC3\xB8y \xE2\x82\xAC caf\xC3\xA9"},
+      {"UTF-16 with its mark, little end first", "\xFF\xFE", Utf16(wide, false), true},
+      {"UTF-16 with its mark, big end first", "\xFE\xFF", Utf16(wide, true), true, true},
+  };
+  const std::string expected = "\xC5lesund \x96 \xF8y \x80 caf\xE9";
+  const std::string sample = ReadBytes(kSample / "livery.cfg");
+  const size_t name_at = sample.find("Quell Air Lines\n"), name_end = name_at + 15;
+  ASSERT_NE(name_at, std::string::npos);
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    const fs::path livery = CopyOfSample();
+    auto encode = [&](const std::string& ascii) {
+      return c.wide ? Utf16(std::u16string(ascii.begin(), ascii.end()), c.big_endian) : ascii;
+    };
+    WriteBytes(livery / "livery.cfg", c.mark + encode(sample.substr(0, name_at)) + c.letters +
+                                          encode(sample.substr(name_end) + "line8=") + c.letters + encode("\n"));
+    WriteBytes(livery / "welcome.txt", c.mark + c.letters + encode("\r\n{variation}\r\n"));
+    const LiveryFolder folder = ReadLiveryFolder(livery);
+    EXPECT_EQ(folder.errors, std::vector<std::string>{}) << c.form;
+    EXPECT_EQ(folder.values.variation, expected) << c.form;
+    EXPECT_EQ(folder.values.description_lines.back(), expected) << c.form;
+    EXPECT_EQ(folder.description,
+              sample.substr(0, name_at) + expected + sample.substr(name_end) + "line8=" + expected + "\n")
+        << c.form;
+    EXPECT_EQ(folder.welcome, expected + "\r\n{variation}\r\n") << c.form;
   }
 }
 

@@ -77,6 +77,9 @@ class Driver {
                  const std::function<size_t()>& progress = nullptr);
 
   static std::string Text(HWND hwnd);
+  // The text as Unicode: the characters the window shows, whatever the
+  // code page its program wrote them in.
+  static std::wstring WideText(HWND hwnd);
   static std::string ClassOf(HWND hwnd);
   static std::vector<HWND> Descendants(HWND top);
   // The descendant whose text is `text`, or nullptr.

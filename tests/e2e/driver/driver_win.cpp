@@ -211,6 +211,13 @@ std::string Driver::Text(HWND hwnd) {
   return buffer;
 }
 
+std::wstring Driver::WideText(HWND hwnd) {
+  wchar_t buffer[4096] = {};
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kHangLimitMs,
+                      nullptr);
+  return buffer;
+}
+
 std::string Driver::ClassOf(HWND hwnd) {
   char name[256] = {};
   GetClassNameA(hwnd, name, sizeof name);
