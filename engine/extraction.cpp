@@ -14,6 +14,7 @@
 #include "engine/extraction_reports.h"
 #include "engine/file_system.h"
 #include "engine/name_rules.h"
+#include "engine/overwrite_policy.h"
 #include "engine/pkware_crypto.h"
 #include "zip/archive_file.h"
 #include "zip/read_window.h"
@@ -28,10 +29,6 @@ constexpr uint32_t kPasswordAttempts = 3;
 // The calling thread's reads of local headers and small entries: a few
 // dozen small entries per read of the archive.
 constexpr size_t kReadWindow = 256 * 1024;
-
-// What an existing file at the target means for the entry.
-// WriteNew: nothing is there; Replace: a file is there, and goes.
-enum class Existing { WriteNew, Replace, Ask, KeepNewer, NotAFile, NothingToFreshen };
 
 class Extraction {
  public:
@@ -51,7 +48,6 @@ class Extraction {
   void ExtractEntry(uint32_t index);
   // The path to write, with the folders it needs made; "" after a skip.
   std::string Target(const PlannedEntry& planned);
-  Existing Decide(const DirectoryEntry& entry, const std::string& target) const;
   // replaces: a file is at the target, which the entry's file is to replace.
   // settled: what the target was found to be when the entry's job was
   // planned, where that still holds; null to look now.
@@ -149,19 +145,9 @@ std::string Extraction::Target(const PlannedEntry& planned) {
   return {};
 }
 
-Existing Extraction::Decide(const DirectoryEntry& entry, const std::string& target) const {
-  PathKind kind = KindOf(target);
-  if (kind == PathKind::Missing)
-    return (request_.options & UNZ_OPT_FRESHEN) ? Existing::NothingToFreshen : Existing::WriteNew;
-  if (kind != PathKind::File) return Existing::NotAFile;
-  if (request_.options & (UNZ_OPT_FRESHEN | UNZ_OPT_UPDATE))
-    return ModifiedTime(target) < ModifiedUtc(entry) ? Existing::Replace : Existing::KeepNewer;
-  return (request_.options & UNZ_OPT_OVERWRITE) ? Existing::Replace : Existing::Ask;
-}
-
 bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces,
                           const Existing* settled) {
-  Existing existing = settled ? *settled : Decide(entry, target);
+  Existing existing = settled ? *settled : JudgeTarget(request_.options, target, ModifiedUtc(entry));
   replaces = existing != Existing::WriteNew;
   switch (existing) {
     case Existing::WriteNew:
@@ -198,7 +184,7 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   if (path.problem != ResolvedPath::Problem::None) return false;
   Existing existing = Existing::WriteNew;
   if (!test_) {
-    existing = Decide(entry, path.target);
+    existing = JudgeTarget(request_.options, path.target, ModifiedUtc(entry));
     if (existing != Existing::WriteNew && existing != Existing::Replace && existing != Existing::Ask) return false;
   }
   if (!plan_->Locate(window_, entry, job.data).empty()) return false;
