@@ -1,7 +1,5 @@
 #include "engine/entry_output.h"
 
-#include <ctime>
-
 #include "common/temp_names.h"
 #include "engine/unzdll.h"
 
@@ -10,10 +8,6 @@ namespace {
 
 // Enough for names taken by chance; a folder that refuses files fails at once.
 constexpr int kTempNameTries = 64;
-
-// A temporary file is written and renamed within moments; one this old
-// belongs to no running request.
-constexpr int64_t kLeftoverSeconds = 60;
 
 }  // namespace
 
@@ -63,13 +57,8 @@ bool TempOutput::Commit(const std::string& target, int64_t modified, bool replac
 
 void LeftoverSweep::Sweep(const std::string& folder) {
   if (!swept_.insert(folder).second) return;
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
-  for (const std::string& name : FileNamesIn(folder)) {
-    if (!common::IsTempFileName(name, UNZ_TEMP_PREFIX, UNZ_TEMP_SUFFIX)) continue;
-    std::string path = JoinPath(folder, name);
-    int64_t when = ModifiedTime(path);
-    if (when != 0 && now - when > kLeftoverSeconds) RemoveFile(path);
-  }
+  for (const std::string& name : FileNamesIn(folder))
+    if (common::IsTempFileName(name, UNZ_TEMP_PREFIX, UNZ_TEMP_SUFFIX)) RemoveUnlessHeld(JoinPath(folder, name));
 }
 
 }  // namespace zipfmt

@@ -32,9 +32,7 @@ class TempOutput {
   // file may not hold all that was written.
   bool Finish();
   // Renames the finished file over target, then gives it the modification
-  // time (none for 0) and closes it. The time is set only once the file has
-  // its own name: until then it is that of its last write, by which a
-  // request at work in the same folder knows the temporary file is young.
+  // time (none for 0) and closes it.
   // replaces: a file is there now (a file of this request may have come
   // since Create), so the new one reaches the disk first.
   bool Commit(const std::string& target, int64_t modified, bool replaces);
@@ -60,8 +58,8 @@ class NullSink final : public EntrySink {
 };
 
 // Deletes, once per folder, the temporary files a killed run left there:
-// only those a minute old, since a younger one may be another request's, at
-// work in the same folder right now.
+// only those no request holds open, since one may be another request's, at
+// work in the same folder right now (waiting on a question, say).
 class LeftoverSweep {
  public:
   void Sweep(const std::string& folder);

@@ -41,6 +41,9 @@ bool ReachedByAlias(const std::string& path);
 int64_t ModifiedTime(const std::string& path);
 bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Removes a file that no one holds open as an OutputFile (another request's,
+// in this process or another): false when one does, or it cannot go.
+bool RemoveUnlessHeld(const std::string& path);
 // The names of the plain files directly inside a folder; empty when it
 // cannot be read.
 std::vector<std::string> FileNamesIn(const std::string& folder);
@@ -55,7 +58,8 @@ class OutputFile {
  public:
   // Creates a new file, failing when the name exists already; exists then
   // tells that case from the others (a folder that may not be written).
-  // The open file may be renamed.
+  // The open file may be renamed. It is held while open: RemoveUnlessHeld
+  // leaves it.
   static std::unique_ptr<OutputFile> CreateNew(const std::string& path, bool& exists);
   ~OutputFile();  // closes without any check; Close() is the checked way
   // Writes all n bytes or fails (a full disk included).

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,29 @@ int64_t ModifiedTime(const std::string& path) {
 bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether path still names the open file fd: a sweep may have removed it
+// between the open and the lock.
+bool StillNames(int fd, const std::string& path) {
+  struct stat at_path, open;
+  return lstat(path.c_str(), &at_path) == 0 && fstat(fd, &open) == 0 && SameFile(at_path, open);
+}
+
+}  // namespace
+
+// An OutputFile holds a lock on its file (flock: per open file, so also
+// against a second request in this process), taken at once after the create.
+bool RemoveUnlessHeld(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNames(fd, path) && unlink(path.c_str()) == 0;
+  close(fd);
+  return removed;
+}
 
 std::vector<std::string> FileNamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -87,6 +111,16 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   exists = fd < 0 && errno == EEXIST;
   if (fd < 0) return nullptr;
+  // Between the create and the lock a sweep may take the file for a leftover
+  // and remove it: then the name is tried again, as if it had been taken.
+  int locked;
+  while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0 || !StillNames(fd, path)) {
+    exists = locked == 0;
+    close(fd);
+    return nullptr;
+  }
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = fd;
   return file;

@@ -96,6 +96,19 @@ bool RemoveFile(const std::string& path) {
   return !wide.empty() && DeleteFileW(wide.c_str());
 }
 
+// An OutputFile is open for writing and shares no write: an open that
+// shares nothing fails while it is open, in any process.
+bool RemoveUnlessHeld(const std::string& path) {
+  std::wstring wide = Widen(path);
+  if (wide.empty()) return false;
+  HANDLE h = CreateFileW(wide.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_DISPOSITION_INFO remove = {TRUE};
+  bool removed = SetFileInformationByHandle(h, FileDispositionInfo, &remove, sizeof remove) != 0;
+  CloseHandle(h);
+  return removed;
+}
+
 std::vector<std::string> FileNamesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::wstring pattern = Widen(folder);

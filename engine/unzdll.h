@@ -42,9 +42,11 @@ extern "C" {
 /* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
  * eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in the target's
  * folder, flushed to the disk when it replaces a file already there, and
- * renamed over the target only when its size and CRC hold. A file of that exact pattern a minute old is the leftover of
- * a run that was killed: the engine deletes those in each folder it writes into before writing there. A younger one may
- * be another request's, and stays. */
+ * renamed over the target only when its size and CRC hold. A request holds
+ * each of its temporary files open and locked while it works; a file of that
+ * exact pattern that nothing holds is the leftover of a run that was killed,
+ * and the engine deletes those in each folder it writes into before writing
+ * there. */
 #define UNZ_TEMP_PREFIX "~unz"
 #define UNZ_TEMP_SUFFIX ".tmp"
 

@@ -187,11 +187,11 @@ TEST(HostileNames, WithFolderNamesTheEngineStaysInItsBaseFolder) {
 TEST(Leftovers, TheNextRunDeletesTheEnginesTemporaryFilesAndNothingElse) {
   struct Case {
     const char* name;
-    bool young;  // written a moment ago, as by another install at work in the same folder
+    bool young;  // written a moment ago: held by no request, so a leftover all the same
     bool removed;
   };
   const Case cases[] = {
-      {"~unz0123abcd.tmp", false, true},      {"~unzdeadbeef.tmp", false, true},    {"~unz0123abce.tmp", true, false},
+      {"~unz0123abcd.tmp", false, true},      {"~unzdeadbeef.tmp", false, true},    {"~unz0123abce.tmp", true, true},
       {"~unz4567ABCD.tmp", false, false},  // the engine writes lower-case digits
       {"~unz0123abc.tmp", false, false},      {"~unz0123abcde.tmp", false, false},  {"~unz0123abcg.tmp", false, false},
       {"~unz0123abcd.tmp.bmp", false, false}, {"my~unz0123abcd.tmp", false, false}, {"~unz0123abcd.bmp", false, false},
