@@ -28,6 +28,11 @@ inline constexpr std::string_view Bracket = "holds a '[' or ']', which would rea
 inline std::string TooLong(size_t limit) {
   return "is longer than " + std::to_string(limit) + " characters, which Aircraft.cfg's readers cut short";
 }
+inline std::string DescriptionTooLong(size_t limit) {
+  return "is longer than " + std::to_string(limit) +
+         " characters, which with the line break the installer's window adds is more than Aircraft.cfg's readers "
+         "take";
+}
 inline constexpr std::string_view Backslash =
     "holds a backslash, which the simulator would read as the start of a line break (\\n)";
 inline constexpr std::string_view NoDescription =
@@ -35,9 +40,9 @@ inline constexpr std::string_view NoDescription =
 inline constexpr std::string_view Version =
     "is not a version of one to four numbers from 0 to 65535 joined by dots, such as 1.0";
 inline constexpr std::string_view NoFileText = "livery.cfg is empty or not a text file";
+// The packer writes the description in Windows-1252 without a mark.
 inline constexpr std::string_view UnicodeFile =
-    "livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
-    "simulator's own files are";
+    "livery.cfg is kept as Unicode (UTF-8 with a byte-order mark, or UTF-16), not as the packer writes it";
 // The program file carries no description, or one too large to be ours.
 inline constexpr std::string_view NoLivery = "This installer carries no livery description.";
 

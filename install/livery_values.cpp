@@ -89,6 +89,7 @@ std::string ValueProblem(std::string_view v, Rule rule) {
   }
   if (rule == Rule::Version && !IsVersion(v)) return Quoted("", v) + std::string(texts::Version);
   if (rule >= Rule::Name && v.find_first_of("[]") != std::string_view::npos) return std::string(texts::Bracket);
+  if (v.find('\\') != std::string_view::npos) return std::string(texts::Backslash);
   return "";
 }
 
@@ -190,15 +191,15 @@ LiveryRead ReadLiveryValues(std::string_view file_text) {
     const std::optional<std::string> line = doc.Read(kDescription, LineKey(n));
     if (!line) break;
     take(kDescription, LineKey(n));
-    std::string problem = too_long(kDescription, LineKey(n), kMaxDescription) ? texts::TooLong(kMaxDescription)
-                                                                              : ValueProblem(*line, Rule::Text);
-    if (problem.empty() && line->find('\\') != std::string::npos) problem = texts::Backslash;
+    const std::string problem = too_long(kDescription, LineKey(n), kMaxDescription)
+                                    ? texts::DescriptionTooLong(kMaxDescription)
+                                    : ValueProblem(*line, Rule::Text);
     if (!problem.empty()) fail(kDescription, LineKey(n), problem);
     read.values.description_lines.push_back(*line);
   }
   if (read.values.description_lines.empty()) read.errors.emplace_back(texts::NoDescription);
   if (DescriptionText(read.values.description_lines).size() > kMaxDescription)
-    fail(kDescription, "line1", "the whole description " + texts::TooLong(kMaxDescription));
+    fail(kDescription, "line1", "the whole description " + texts::DescriptionTooLong(kMaxDescription));
 
   for (const auto& [s, k] : present) read.errors.push_back(texts::Unknown(s, k));
   return read;

@@ -1,7 +1,8 @@
 #include "install/welcome_text.h"
 
+#include <algorithm>
 #include <array>
-#include <utility>
+#include <cctype>
 
 namespace {
 
@@ -32,24 +33,20 @@ constexpr std::string_view kTemplate[] = {
     "",
 };
 
+// The names a welcome text may hold, in the order the README lists them.
+constexpr std::array<std::string_view, 8> kNames = {"{name}",         "{version}",  "{maker}",     "{sim}",
+                                                    "{manufacturer}", "{aircraft}", "{variation}", "{data_folder}"};
+
 std::string Fill(std::string_view text, const LiveryValues& v) {
-  const std::array<std::pair<std::string_view, std::string>, 8> names{{
-      {"{name}", v.name},
-      {"{version}", v.version},
-      {"{maker}", v.maker},
-      {"{sim}", v.sim},
-      {"{manufacturer}", v.manufacturer},
-      {"{aircraft}", v.aircraft},
-      {"{variation}", v.variation},
-      {"{data_folder}", v.name + "-data"},
-  }};
+  const std::array<std::string, kNames.size()> values = {v.name,         v.version,  v.maker,     v.sim,
+                                                         v.manufacturer, v.aircraft, v.variation, v.name + "-data"};
   std::string out;
   for (size_t i = 0; i < text.size();) {
     bool filled = false;
-    for (const auto& [name, value] : names) {
-      if (text.compare(i, name.size(), name) == 0) {
-        out += value;
-        i += name.size();
+    for (size_t n = 0; n < kNames.size(); ++n) {
+      if (text.compare(i, kNames[n].size(), kNames[n]) == 0) {
+        out += values[n];
+        i += kNames[n].size();
         filled = true;
         break;
       }
@@ -83,4 +80,26 @@ std::string WelcomeText(const LiveryValues& livery, std::string_view own_text) {
     text += Fill(kTemplate[i], livery);
   }
   return text;
+}
+
+std::string KnownWelcomeNames() {
+  std::string list;
+  for (std::string_view name : kNames) list += (list.empty() ? "" : " ") + std::string(name);
+  return list;
+}
+
+std::vector<WelcomeName> UnknownWelcomeNames(std::string_view own_text) {
+  std::vector<WelcomeName> unknown;
+  size_t line = 1;
+  for (size_t i = 0; i < own_text.size(); ++i) {
+    if (own_text[i] == '\n') ++line;
+    if (own_text[i] != '{') continue;
+    size_t end = i + 1;
+    while (end < own_text.size() && (std::isalnum(static_cast<unsigned char>(own_text[end])) || own_text[end] == '_'))
+      ++end;
+    if (end == i + 1 || end == own_text.size() || own_text[end] != '}') continue;
+    const std::string_view name = own_text.substr(i, end + 1 - i);
+    if (std::find(kNames.begin(), kNames.end(), name) == kNames.end()) unknown.push_back({line, std::string(name)});
+  }
+  return unknown;
 }

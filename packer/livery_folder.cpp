@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/name_rules.h"
+#include "install/welcome_text.h"
 #include "packer/author_text.h"
 #include "packer/packer_texts.h"
 #include "packer/texture_headers.h"
@@ -42,6 +43,29 @@ bool IsJunk(const std::string& name) {
   for (const char* suffix : {"~", ".bak", ".swp", ".swo", ".tmp"})
     if (EndsWith(n, suffix)) return true;
   return false;
+}
+
+// Why a file cannot be part of a livery's textures, or "".
+std::string NotOfALivery(const std::string& name) {
+  const std::string n = Lower(name);
+  if (n == "aircraft.cfg") return std::string(texts::kAircraftCfgInTextures);
+  for (const char* suffix : {".exe", ".dll", ".com", ".bat", ".cmd", ".scr", ".ps1", ".vbs", ".js"})
+    if (EndsWith(n, suffix)) return std::string(texts::kProgramInTextures);
+  return "";
+}
+
+// An author's welcome text: every {name} known, and the lines the window
+// will wrap named, as the user will see them filled in.
+void CheckWelcome(LiveryFolder& out) {
+  for (const WelcomeName& unknown : UnknownWelcomeNames(out.welcome))
+    out.errors.push_back(texts::UnknownName(unknown.line, unknown.name, KnownWelcomeNames()));
+  const std::string text = WelcomeText(out.values, out.welcome);
+  size_t line = 1;
+  for (size_t at = 0; at <= text.size(); ++line) {
+    const size_t end = std::min(text.find("\r\n", at), text.size());
+    if (end - at > kWelcomeLineWidth) out.notes.push_back(texts::WrappedLine(line, end - at, kWelcomeLineWidth));
+    at = end + 2;
+  }
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {
@@ -81,6 +105,10 @@ void ReadTextures(const fs::path& folder, LiveryFolder& out) {
     }
     if (const std::string why = zipfmt::UnsafeNameReason(name); !why.empty()) {
       out.errors.push_back(texts::BadName(name, why));
+      continue;
+    }
+    if (const std::string why = NotOfALivery(name); !why.empty()) {
+      out.errors.push_back("texture\\" + name + ": " + why);
       continue;
     }
     if (auto [it, fresh] = by_case.emplace(Lower(name), name); !fresh) {
@@ -156,6 +184,7 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
       out.errors.emplace_back(texts::kEmptyWelcome);
     else
       out.welcome = std::move(text.text);
+    if (!out.welcome.empty()) CheckWelcome(out);
   }
   ReadTextures(folder / "texture", out);
   return out;

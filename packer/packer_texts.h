@@ -38,6 +38,20 @@ inline std::string SameNameAs(const std::string& name, const std::string& other)
   return "texture\\" + name + ": the name differs from texture\\" + other +
          " only in case, and Windows keeps one of them";
 }
+inline constexpr char kAircraftCfgInTextures[] =
+    "the aircraft's own file, no texture; the installer writes the livery into the aircraft's Aircraft.cfg, so take "
+    "it out of texture";
+inline constexpr char kProgramInTextures[] =
+    "a program or script, no part of a livery; the user's simulator never runs it, so take it out of texture";
+inline std::string UnknownName(size_t line, const std::string& name, const std::string& known) {
+  return "welcome.txt, line " + std::to_string(line) + ": " + name + " stands for no value; the known ones are " +
+         known;
+}
+inline std::string WrappedLine(size_t line, size_t length, size_t width) {
+  return "note: welcome.txt, line " + std::to_string(line) + ": " + std::to_string(length) +
+         " characters filled in; the welcome window shows about " + std::to_string(width) +
+         " a line and wraps the rest";
+}
 inline constexpr char kEmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
 inline constexpr char kBadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
 inline std::string NotUtf8(const std::string& file) {

@@ -86,6 +86,16 @@ TEST(LiveryValues, EveryBadValueIsRefusedWithItsMessage) {
        Replaced(kNorthwind, "line2=", "line2=C:\\Orvex"),
        {"livery.cfg, [description] line2: holds a backslash, which the simulator would read as the start of a "
         "line break (\\n)"}},
+      {"a backslash in the title",
+       Replaced(kNorthwind, "title=Keswin", "title=Kes\\win"),
+       {"livery.cfg, [variation] title: holds a backslash, which the simulator would read as the start of a line "
+        "break (\\n)"}},
+      {"a description too long to read back with its line break",
+       Replaced(kNorthwind, "line2=", "line2=" + std::string(2046, 'x')),
+       {"livery.cfg, [description] line2: is longer than 2045 characters, which with the line break the "
+        "installer's window adds is more than Aircraft.cfg's readers take",
+        "livery.cfg, [description] line1: the whole description is longer than 2045 characters, which with the "
+        "line break the installer's window adds is more than Aircraft.cfg's readers take"}},
       {"no description",
        Replaced(kNorthwind, "line1=Northwind Air, reg NW2201\r\n", ""),
        {"livery.cfg, [description] line1: the key is missing; the description has at least one line",
@@ -117,12 +127,10 @@ TEST(LiveryValues, EveryBadValueIsRefusedWithItsMessage) {
         "- _ ( ) + , ; = ! # & ' @ $ % ~"}},
       {"a file saved as UTF-16",
        std::string("\xFF\xFE[\0p\0", 6),
-       {"livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
-        "simulator's own files are"}},
+       {"livery.cfg is kept as Unicode (UTF-8 with a byte-order mark, or UTF-16), not as the packer writes it"}},
       {"a file saved as UTF-8 with its mark",
        "\xEF\xBB\xBF" + kNorthwind,
-       {"livery.cfg is saved as Unicode (UTF-8 with a byte-order mark, or UTF-16); save it as ANSI text, as the "
-        "simulator's own files are"}},
+       {"livery.cfg is kept as Unicode (UTF-8 with a byte-order mark, or UTF-16), not as the packer writes it"}},
       {"an empty file", "", {"livery.cfg is empty or not a text file"}},
       {"a NUL byte",
        Replaced(kNorthwind, "sound=", std::string("sound=\0", 7)),

@@ -86,6 +86,21 @@ TEST(LiveryFolder, SystemAndEditorFilesAreLeftOutWithANote) {
   EXPECT_EQ(folder.textures.size(), 4u);
 }
 
+// The window's text box is about 55 characters wide; a line is counted as
+// the user sees it, its names filled in.
+TEST(LiveryFolder, AWelcomeLineTheWindowWrapsGetsANote) {
+  ScratchFolder scratch;
+  const fs::path livery = CopyOfSample();
+  WriteBytes(livery / "welcome.txt",
+             "Short.\n"
+             "Copy the install file into the main folder of {aircraft}.\n"
+             "Copy the install file into the main folder of the 58.\n");
+  const LiveryFolder folder = ReadLiveryFolder(livery);
+  EXPECT_EQ(folder.errors, std::vector<std::string>{});
+  EXPECT_EQ(folder.notes, std::vector<std::string>{"note: welcome.txt, line 2: 59 characters filled in; the welcome "
+                                                   "window shows about 55 a line and wraps the rest"});
+}
+
 TEST(LiveryFolder, AnAuthorsWelcomeTextIsTaken) {
   ScratchFolder scratch;
   const fs::path livery = CopyOfSample();
@@ -190,6 +205,29 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
        },
        {"texture\\zz_large.cfg: with it the texture files are larger than 256 MB together, more than the packer "
         "holds"}},
+      {"the aircraft's Aircraft.cfg among the textures",
+       [](const fs::path& l) { WriteBytes(l / "texture" / "Aircraft.cfg", "[fltsim.0]\r\n"); },
+       {"texture\\Aircraft.cfg: the aircraft's own file, no texture; the installer writes the livery into the "
+        "aircraft's Aircraft.cfg, so take it out of texture"}},
+      {"a program and a script among the textures",
+       [](const fs::path& l) {
+         WriteBytes(l / "texture" / "setup.EXE", "MZ");
+         WriteBytes(l / "texture" / "paint.js", "x");
+       },
+       {"texture\\paint.js: a program or script, no part of a livery; the user's simulator never runs it, so take "
+        "it out of texture",
+        "texture\\setup.EXE: a program or script, no part of a livery; the user's simulator never runs it, so take "
+        "it out of texture"}},
+      {"a backslash in the title",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "title=Keswin Orvex", "title=Keswin\\Orvex"); },
+       {"livery.cfg, [variation] title: holds a backslash, which the simulator would read as the start of a line "
+        "break (\\n)"}},
+      {"names in the welcome text that stand for no value",
+       [](const fs::path& l) { WriteBytes(l / "welcome.txt", "Hello from {author}\r\n{maker} { } {x y} {Sim}\r\n"); },
+       {"welcome.txt, line 1: {author} stands for no value; the known ones are {name} {version} {maker} {sim} "
+        "{manufacturer} {aircraft} {variation} {data_folder}",
+        "welcome.txt, line 2: {Sim} stands for no value; the known ones are {name} {version} {maker} {sim} "
+        "{manufacturer} {aircraft} {variation} {data_folder}"}},
       {"a welcome text of 0 bytes",
        [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
