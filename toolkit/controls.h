@@ -15,8 +15,8 @@ class Form;
 // and its rectangle in the parent's client area. The font is the parent's.
 struct ControlArgs {
   HWND parent = nullptr;
-  Box bounds;
-  std::string text;
+  Box bounds{};
+  std::string text{};
   bool visible = true;
   bool enabled = true;
 };
@@ -78,7 +78,7 @@ class Control {
 };
 
 struct ButtonArgs {
-  ControlArgs control;
+  ControlArgs control{};
   int id = 0;            // 0: one of our own, above the dialog manager's
   int modal_result = 0;  // a click sets it as the form's modal result
 };
@@ -100,7 +100,7 @@ class Button : public Control {
 };
 
 struct LabelArgs {
-  ControlArgs control;
+  ControlArgs control{};
   bool bold = false;
   bool auto_size = true;  // the width follows the text
 };
@@ -129,7 +129,7 @@ class Panel : public Control {
 // Draws an icon or a bitmap unscaled at its top-left corner; the
 // transparent parts of an icon show the button-face colour.
 struct PictureArgs {
-  ControlArgs control;
+  ControlArgs control{};
   bool auto_size = false;  // the control takes the picture's size
 };
 
@@ -152,7 +152,7 @@ class PictureBox : public Control {
 };
 
 struct TextBoxArgs {
-  ControlArgs control;
+  ControlArgs control{};
   bool multi_line = false;
   bool read_only = false;
   bool border = true;
@@ -172,7 +172,7 @@ enum class BevelShape { Box, TopLine };
 enum class BevelStyle { Lowered, Raised };
 
 struct BevelArgs {
-  ControlArgs control;
+  ControlArgs control{};
   BevelShape shape = BevelShape::Box;
   BevelStyle style = BevelStyle::Lowered;
 };

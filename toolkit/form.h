@@ -20,7 +20,7 @@ inline constexpr int kModalRunning = 0;
 enum class FormPosition { Designed, ScreenCenter };
 
 struct FormArgs {
-  std::string caption;
+  std::string caption{};
   int client_width = 0, client_height = 0;
   int left = 0, top = 0;  // for FormPosition::Designed
   DWORD style = WS_CAPTION | WS_SYSMENU;
