@@ -11,7 +11,7 @@
 #include "engine/unzdll.h"
 #include "zip/zip_directory.h"
 
-namespace texts = ZipMasterTexts;
+namespace texts = zip_master_texts;
 namespace platform = archive_platform;
 
 namespace {
@@ -97,20 +97,20 @@ struct TZipMaster::Impl {
       case zipfmt::DirectoryError::None:
         break;
       case zipfmt::DirectoryError::CannotOpen:
-        Report(texts::Format(texts::ArchiveCannotOpen, name));
+        Report(texts::ArchiveCannotOpen(name));
         break;
       case zipfmt::DirectoryError::NoEndRecord:
-        Report(texts::Format(texts::ArchiveNotZip, name));
+        Report(texts::ArchiveNotZip(name));
         break;
       case zipfmt::DirectoryError::Damaged:
-        Report(texts::Format(texts::ArchiveDamaged, name, platform::InstallerText(dir.error_detail)));
+        Report(texts::ArchiveDamaged(name, platform::InstallerText(dir.error_detail)));
         break;
       case zipfmt::DirectoryError::OutOfMemory:
-        Report(texts::Format(texts::ArchiveOutOfMemory, name));
+        Report(texts::ArchiveOutOfMemory(name));
         break;
     }
-    if (dir.prefix_bytes > 0) Report(texts::Format(texts::ExtraDataInFront, name, std::to_string(dir.prefix_bytes)));
-    if (dir.trailing_bytes > 0) Report(texts::Format(texts::ExtraDataBehind, name, std::to_string(dir.trailing_bytes)));
+    if (dir.prefix_bytes > 0) Report(texts::ExtraDataInFront(name, dir.prefix_bytes));
+    if (dir.trailing_bytes > 0) Report(texts::ExtraDataBehind(name, dir.trailing_bytes));
   }
 
   void Unload() {
@@ -136,18 +136,18 @@ struct TZipMaster::Impl {
     if (file.empty()) {
       std::string searched;
       for (const auto& folder : folders) searched += (searched.empty() ? "" : ", ") + folder;
-      Report(texts::Format(texts::EngineNotFound, kEngineFile, searched));
+      Report(texts::EngineNotFound(kEngineFile, searched));
       return false;
     }
     const std::string path = platform::EnginePath(file);
     if (!path.empty()) engine = EngineLibrary::Load(path);
     if (!engine) {
-      Report(texts::Format(texts::EngineLoadFailed, file));
+      Report(texts::EngineLoadFailed(file));
       return false;
     }
     engine_file = file;
-    if (!engine->Exec()) Report(texts::Format(texts::EntryPointMissing, file, "UnzDllExec"));
-    if (!engine->Version()) Report(texts::Format(texts::EntryPointMissing, file, "GetUnzDllVersion"));
+    if (!engine->Exec()) Report(texts::EntryPointMissing(file, "UnzDllExec"));
+    if (!engine->Version()) Report(texts::EntryPointMissing(file, "GetUnzDllVersion"));
     return true;
   }
 
@@ -156,22 +156,22 @@ struct TZipMaster::Impl {
     // do not know may read the request in another layout: it gets none. Not
     // even its version is asked before it has shown it is ours.
     if (!engine->SpeaksOurInterface()) {
-      Report(texts::Format(texts::EngineForeign, engine_file));
+      Report(texts::EngineForeign(engine_file));
       return;
     }
     const GetUnzDllVersionFn version = engine->Version();
     if (!version) {
-      Report(texts::Format(texts::EngineVersionMissing, engine_file));
+      Report(texts::EngineVersionMissing(engine_file));
       return;
     }
     const int32_t v = version();
     if (UNZ_ENGINE_MAJOR(v) != UNZ_ENGINE_MAJOR(UNZ_ENGINE_VERSION)) {
-      Report(texts::Format(texts::EngineVersionUnknown, engine_file, std::to_string(v)));
+      Report(texts::EngineVersionUnknown(engine_file, v));
       return;
     }
     const UnzDllExecFn exec = engine->Exec();
     if (!exec) {
-      Report(texts::Format(texts::ExtractionFailed, zip_file_name));
+      Report(texts::ExtractionFailed(zip_file_name));
       return;
     }
 
@@ -206,17 +206,16 @@ struct TZipMaster::Impl {
     const int32_t n = exec(&request);
     if (n < 0 || callback_failed) {
       callback_failed = false;
-      Report(texts::Format(texts::ExtractionFailed, zip_file_name));
+      Report(texts::ExtractionFailed(zip_file_name));
       return;
     }
     extracted_count = n;
-    if (!write_fault.empty()) Report(texts::Format(texts::FilesNotWritten, zip_file_name, write_fault));
+    if (!write_fault.empty()) Report(texts::FilesNotWritten(zip_file_name, write_fault));
     // Without this the result would read as success.
     if (not_extracted == 1)
-      Report(texts::Format(texts::OneFileNotExtracted, first_not_extracted, zip_file_name, first_reason));
+      Report(texts::OneFileNotExtracted(first_not_extracted, zip_file_name, first_reason));
     else if (not_extracted > 1)
-      Report(texts::Format(texts::FilesNotExtracted, std::to_string(not_extracted), zip_file_name, first_not_extracted,
-                           first_reason));
+      Report(texts::FilesNotExtracted(not_extracted, zip_file_name, first_not_extracted, first_reason));
   }
 
   void NoteSkipped(const UnzCallbackInfo& info) {
@@ -246,7 +245,7 @@ struct TZipMaster::Impl {
         break;
       case UNZ_EV_PASSWORD: {
         const std::string entry = info.entry_name ? platform::InstallerText(info.entry_name) : zip_file_name;
-        const auto typed = host.AskPassword(texts::Format(texts::PasswordPrompt, entry));
+        const auto typed = host.AskPassword(texts::PasswordPrompt(entry));
         if (typed && info.password && info.password_capacity > 0) {
           const size_t n = std::min<size_t>(typed->size(), info.password_capacity - 1);
           std::memcpy(info.password, typed->data(), n);
@@ -322,7 +321,7 @@ void TZipMaster::ExtractFiles() {
   Impl& m = *impl_;
   m.extracted_count = 0;
   if (!platform::IsFile(m.zip_file_name)) {
-    m.Report(texts::Format(texts::ArchiveMissing, m.zip_file_name));
+    m.Report(texts::ArchiveMissing(m.zip_file_name));
     return;
   }
   if (m.busy) return;  // called again from inside a callback's message processing

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace EngineTexts {
+namespace engine_texts {
 
 inline std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
@@ -101,4 +101,4 @@ inline std::string NameForbiddenCharacter(char c) {
 inline constexpr std::string_view NameEndsInDotOrBlank = "the name ends in a dot or a blank";
 inline constexpr std::string_view NameReserved = "the name is a reserved device name";
 
-}  // namespace EngineTexts
+}  // namespace engine_texts

@@ -71,9 +71,9 @@ class VerifyingOutput {
       : entry_(entry), sink_(sink), progress_(progress) {}
 
   EntryResult Put(const uint8_t* data, size_t n) {
-    if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, EngineTexts::MoreThanDeclared);
+    if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, engine_texts::MoreThanDeclared);
     crc_ = Crc32(crc_, data, n);
-    if (!sink_.Write(data, n)) return Fault(EntryFault::Write, EngineTexts::NotWritten);
+    if (!sink_.Write(data, n)) return Fault(EntryFault::Write, engine_texts::NotWritten);
     written_ += n;
     // The whole size is reported by the caller once the checks have held.
     if (written_ - reported_ >= kProgressStep && written_ < entry_.uncompressed_size && report_ && progress_) {
@@ -89,12 +89,12 @@ class VerifyingOutput {
 
   // Size first, then CRC.
   EntryResult Finish() const {
-    if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, EngineTexts::LessThanDeclared);
+    if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, engine_texts::LessThanDeclared);
     EntryResult result;
     result.crc_found = crc_;
     if (result.crc_found != entry_.crc32) {
       result.fault = EntryFault::Checksum;
-      result.detail = EngineTexts::CrcMismatch;
+      result.detail = engine_texts::CrcMismatch;
     }
     return result;
   }
@@ -120,7 +120,7 @@ EntryResult CopyStored(CompressedInput& in, VerifyingOutput& out) {
   while (in.remaining() > 0) {
     const uint8_t* data;
     size_t n;
-    if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
+    if (!in.Next(data, n)) return VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::Unreadable);
     EntryResult r = out.Put(data, n);
     if (r.fault != EntryFault::None) return r;
   }
@@ -141,11 +141,11 @@ struct PendingInput {
 // to be had.
 bool Refill(CompressedInput& in, PendingInput& pending, EntryResult& fault) {
   if (in.remaining() == 0) {
-    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CutShort);
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::CutShort);
     return false;
   }
   if (!in.Next(pending.data, pending.size)) {
-    fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::Unreadable);
+    fault = VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::Unreadable);
     return false;
   }
   return true;
@@ -165,7 +165,7 @@ bool DecodeInto(DeflateDecoder& decoder, CompressedInput& in, PendingInput& pend
       return true;
     }
     if (status == DeflateDecoder::Status::Damaged) {
-      fault = VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::CompressedDamaged);
+      fault = VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::CompressedDamaged);
       return false;
     }
     if (status == DeflateDecoder::Status::NeedInput && !Refill(in, pending, fault)) return false;
@@ -238,13 +238,13 @@ std::string CheckDataDescriptor(const ByteSource& source, const DirectoryEntry& 
   uint64_t room = data.limit - at;
   uint8_t bytes[24];
   size_t n = static_cast<size_t>(room < sizeof bytes ? room : sizeof bytes);
-  if (!source.ReadAt(at, bytes, n)) return std::string(EngineTexts::Unreadable);
+  if (!source.ReadAt(at, bytes, n)) return std::string(engine_texts::Unreadable);
   ByteCursor c(bytes, n);
   uint32_t first = c.uint32();
   uint32_t crc = first == kDataDescriptorSignature ? c.uint32() : first;
   c.skip(data.local_zip64 ? 16 : 8);
-  if (c.failed()) return std::string(EngineTexts::DescriptorMissing);
-  if (crc != entry.crc32) return std::string(EngineTexts::DescriptorDisagrees);
+  if (c.failed()) return std::string(engine_texts::DescriptorMissing);
+  if (crc != entry.crc32) return std::string(engine_texts::DescriptorDisagrees);
   return {};
 }
 
@@ -278,11 +278,11 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
                             EntryData& data) {
   uint64_t at = entry.local_header_offset;
   if (at > dir.directory_offset || dir.directory_offset - at < kLocalHeaderLength)
-    return std::string(EngineTexts::LocalHeaderOutside);
+    return std::string(engine_texts::LocalHeaderOutside);
   uint8_t fixed[kLocalHeaderLength];
-  if (!source.ReadAt(at, fixed, sizeof fixed)) return std::string(EngineTexts::Unreadable);
+  if (!source.ReadAt(at, fixed, sizeof fixed)) return std::string(engine_texts::Unreadable);
   ByteCursor c(fixed, sizeof fixed);
-  if (c.uint32() != kLocalHeaderSignature) return std::string(EngineTexts::LocalHeaderMissing);
+  if (c.uint32() != kLocalHeaderSignature) return std::string(engine_texts::LocalHeaderMissing);
   c.uint16();  // version needed
   uint16_t flags = c.uint16();
   uint16_t method = c.uint16();
@@ -290,14 +290,14 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
   uint16_t name_length = c.uint16();
   uint16_t extra_length = c.uint16();
   if (method != entry.method || (flags & kFlagEncrypted) != (entry.flags & kFlagEncrypted))
-    return std::string(EngineTexts::LocalHeaderDisagrees);
+    return std::string(engine_texts::LocalHeaderDisagrees);
 
   uint64_t variable = uint64_t{name_length} + extra_length;
-  if (dir.directory_offset - at - kLocalHeaderLength < variable) return std::string(EngineTexts::LocalHeaderOutside);
+  if (dir.directory_offset - at - kLocalHeaderLength < variable) return std::string(engine_texts::LocalHeaderOutside);
   std::vector<uint8_t> rest(static_cast<size_t>(variable));
-  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return std::string(EngineTexts::Unreadable);
+  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return std::string(engine_texts::Unreadable);
   if (entry.raw_name() != std::string_view(reinterpret_cast<const char*>(rest.data()), name_length))
-    return std::string(EngineTexts::LocalHeaderOtherName);
+    return std::string(engine_texts::LocalHeaderOtherName);
   ByteCursor extra(rest.data() + name_length, extra_length);
   while (extra.remaining() >= 4) {
     uint16_t id = extra.uint16();
@@ -308,9 +308,9 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
   data.limit = dir.directory_offset;
   data.offset = at + kLocalHeaderLength + variable;
   data.length = entry.compressed_size;
-  if (data.length > dir.directory_offset - data.offset) return std::string(EngineTexts::DataPastEnd);
+  if (data.length > dir.directory_offset - data.offset) return std::string(engine_texts::DataPastEnd);
   if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength)
-    return std::string(EngineTexts::EncryptionHeaderCut);
+    return std::string(engine_texts::EncryptionHeaderCut);
   return {};
 }
 
@@ -343,7 +343,7 @@ EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, c
     } else if (entry.method == kMethodDeflated) {
       result = Inflate(in, out, progress, *scratch);
     } else {
-      return VerifyingOutput::Fault(EntryFault::Damaged, EngineTexts::MethodUnsupported);
+      return VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::MethodUnsupported);
     }
     if (result.fault == EntryFault::None && (entry.flags & kFlagDataDescriptor)) {
       std::string problem = CheckDataDescriptor(source, entry, data);
@@ -354,7 +354,7 @@ EntryResult DecodeEntry(const ByteSource& source, const DirectoryEntry& entry, c
     }
     return result;
   } catch (const std::bad_alloc&) {
-    return VerifyingOutput::Fault(EntryFault::Memory, EngineTexts::NoMemory);
+    return VerifyingOutput::Fault(EntryFault::Memory, engine_texts::NoMemory);
   }
 }
 

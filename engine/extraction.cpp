@@ -94,7 +94,7 @@ int32_t Extraction::Run(const Directory& dir) {
   reports_.Directory(dir);
   std::string base = request_.base_dir && *request_.base_dir ? request_.base_dir : ".";
   if (!IsFolder(base)) {
-    reports_.Message(UNZ_ERR_BASE_DIR, EngineTexts::BaseFolderMissing(base));
+    reports_.Message(UNZ_ERR_BASE_DIR, engine_texts::BaseFolderMissing(base));
     return 0;
   }
   plan_ = std::make_unique<ExtractionPlan>(request_, dir, base);
@@ -110,7 +110,7 @@ int32_t Extraction::Run(const Directory& dir) {
       schedule_->Ahead(index);
       ExtractEntry(index);
     } catch (const std::bad_alloc&) {
-      reports_.Message(UNZ_ERR_MEMORY, EngineTexts::OutOfMemoryExtracting(entry.name), &entry);
+      reports_.Message(UNZ_ERR_MEMORY, engine_texts::OutOfMemoryExtracting(entry.name), &entry);
     }
     schedule_->Done(index);
   }
@@ -121,7 +121,7 @@ int32_t Extraction::Run(const Directory& dir) {
 std::string Extraction::Target(const PlannedEntry& planned) {
   const DirectoryEntry& entry = *planned.entry;
   if (planned.unsafe) {
-    reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, EngineTexts::Skipped(entry.name, plan_->UnsafeReason(planned)));
+    reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, engine_texts::Skipped(entry.name, plan_->UnsafeReason(planned)));
     return {};
   }
   if (planned.names_base) return {};  // there already
@@ -131,17 +131,17 @@ std::string Extraction::Target(const PlannedEntry& planned) {
       return path.target;
     case ResolvedPath::Problem::Alias:
       reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME,
-                       EngineTexts::Skipped(entry.name, EngineTexts::IsShortName(path.at)));
+                       engine_texts::Skipped(entry.name, engine_texts::IsShortName(path.at)));
       return {};
     case ResolvedPath::Problem::NotAFolder:
-      reports_.Message(UNZ_ERR_WRITE, EngineTexts::NotAFolder(path.at), &entry);
+      reports_.Message(UNZ_ERR_WRITE, engine_texts::NotAFolder(path.at), &entry);
       break;
     case ResolvedPath::Problem::FolderMissing:
     case ResolvedPath::Problem::CannotMake:
-      reports_.Message(UNZ_ERR_WRITE, EngineTexts::CannotCreateFolder(path.at), &entry);
+      reports_.Message(UNZ_ERR_WRITE, engine_texts::CannotCreateFolder(path.at), &entry);
       break;
   }
-  reports_.Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::FolderCannotBeCreated));
+  reports_.Skipped(entry, UNZ_SKIP_WRITE, engine_texts::Skipped(entry.name, engine_texts::FolderCannotBeCreated));
   return {};
 }
 
@@ -156,14 +156,14 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
     case Existing::NothingToFreshen:
       return false;
     case Existing::NotAFile:
-      reports_.Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotAFile));
+      reports_.Skipped(entry, UNZ_SKIP_WRITE, engine_texts::Skipped(entry.name, engine_texts::NotAFile));
       return false;
     case Existing::KeepNewer:
-      reports_.Skipped(entry, UNZ_SKIP_EXISTS, EngineTexts::KeptNotOlder(target));
+      reports_.Skipped(entry, UNZ_SKIP_EXISTS, engine_texts::KeptNotOlder(target));
       return false;
     case Existing::Ask:
       if (reports_.AskOverwrite(entry, target)) return true;
-      reports_.Skipped(entry, UNZ_SKIP_EXISTS, EngineTexts::KeptExisting(target));
+      reports_.Skipped(entry, UNZ_SKIP_EXISTS, engine_texts::KeptExisting(target));
       return false;
   }
   return false;
@@ -218,24 +218,24 @@ void Extraction::ExtractEntry(uint32_t index) {
   const PlannedEntry& planned = plan_->entries()[index];
   const DirectoryEntry& entry = *planned.entry;
   if (planned.copy) {  // before any folder is made or question asked
-    reports_.Fault(entry, EntryResult{EntryFault::Damaged, std::string(EngineTexts::SharesData), 0});
+    reports_.Fault(entry, EntryResult{EntryFault::Damaged, std::string(engine_texts::SharesData), 0});
     return;
   }
   std::string target = Target(planned);
   if (target.empty()) return;
   if (entry.is_directory) {  // made, not counted
     if (!test_ && KindOf(target) != PathKind::Directory && !MakeDirectory(target))
-      reports_.Message(UNZ_ERR_WRITE, EngineTexts::CannotCreateFolder(target), &entry);
+      reports_.Message(UNZ_ERR_WRITE, engine_texts::CannotCreateFolder(target), &entry);
     return;
   }
   if ((entry.flags & kFlagStrongEncryption) || entry.method == kMethodAes) {
-    reports_.Skipped(entry, UNZ_SKIP_METHOD, EngineTexts::Skipped(entry.name, EngineTexts::EncryptionNotSupported));
+    reports_.Skipped(entry, UNZ_SKIP_METHOD, engine_texts::Skipped(entry.name, engine_texts::EncryptionNotSupported));
     return;
   }
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
     reports_.Skipped(
         entry, UNZ_SKIP_METHOD,
-        EngineTexts::Skipped(entry.name, EngineTexts::MethodNotSupported(entry.method, MethodName(entry.method))));
+        engine_texts::Skipped(entry.name, engine_texts::MethodNotSupported(entry.method, MethodName(entry.method))));
     return;
   }
   DecodeJob* job = schedule_->Job(index);
@@ -264,7 +264,7 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
   uint8_t stored[kEncryptionHeaderLength];
   if (!ReadEncryptionHeader(window_, data, stored)) {
     reports_.Skipped(entry, UNZ_SKIP_DAMAGED,
-                     EngineTexts::Skipped(entry.name, EngineTexts::EncryptionHeaderUnreadable));
+                     engine_texts::Skipped(entry.name, engine_texts::EncryptionHeaderUnreadable));
     return;
   }
   // The password given in advance, or the last one that worked, first.
@@ -298,7 +298,7 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
     if (answer != Reports::PasswordAnswer::Given) break;
     have = true;
   }
-  reports_.Skipped(entry, UNZ_SKIP_PASSWORD, EngineTexts::Skipped(entry.name, EngineTexts::NoOrWrongPassword));
+  reports_.Skipped(entry, UNZ_SKIP_PASSWORD, engine_texts::Skipped(entry.name, engine_texts::NoOrWrongPassword));
 }
 
 bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
@@ -321,12 +321,12 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   sweep_.Sweep(folder);
   std::unique_ptr<TempOutput> out = TempOutput::Create(folder, replaces);
   if (!out) {
-    reports_.WriteFailed(entry, EngineTexts::CannotCreateFile(folder));
+    reports_.WriteFailed(entry, engine_texts::CannotCreateFile(folder));
     return false;
   }
   if (!intact(DecodeEntry(window_, entry, data, decryptor, out->sink(), progress, &scratch_))) return false;
   if (!out->Finish() || !out->Commit(target, ModifiedUtc(entry), replaces)) {
-    reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
+    reports_.WriteFailed(entry, engine_texts::CannotWrite(target));
     return false;
   }
   return true;
@@ -350,7 +350,7 @@ bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const
   if (!reports_.Fault(entry, job.result)) return false;
   if (test_) return true;
   if (!job.output->Commit(target, job.modified, replaces)) {
-    reports_.WriteFailed(entry, EngineTexts::CannotWrite(target));
+    reports_.WriteFailed(entry, engine_texts::CannotWrite(target));
     return false;
   }
   return true;
@@ -364,7 +364,7 @@ int32_t Extract(const UnzRequest& request, const ByteSource& archive) {
     Directory dir = ReadDirectory(archive);
     return extraction.Run(dir);
   } catch (const std::bad_alloc&) {
-    extraction.reports().Message(UNZ_ERR_MEMORY, std::string(EngineTexts::OutOfMemory));
+    extraction.reports().Message(UNZ_ERR_MEMORY, std::string(engine_texts::OutOfMemory));
     return 0;
   }
 }
@@ -372,7 +372,7 @@ int32_t Extract(const UnzRequest& request, const ByteSource& archive) {
 int32_t Extract(const UnzRequest& request) {
   std::unique_ptr<InputFile> file = InputFile::Open(request.archive_path);
   if (!file) {
-    Reports(request).Message(UNZ_ERR_OPEN, EngineTexts::CannotOpenArchive(request.archive_path));
+    Reports(request).Message(UNZ_ERR_OPEN, engine_texts::CannotOpenArchive(request.archive_path));
     return 0;
   }
   return Extract(request, *file);

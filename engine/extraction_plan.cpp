@@ -108,7 +108,7 @@ std::string ExtractionPlan::Locate(const ByteSource& archive, const DirectoryEnt
   if (!problem.empty()) return problem;
   auto next = std::upper_bound(starts_.begin(), starts_.end(), entry.local_header_offset);
   if (next != starts_.end()) {
-    if (*next < data.offset || data.length > *next - data.offset) return std::string(EngineTexts::RunsIntoNext);
+    if (*next < data.offset || data.length > *next - data.offset) return std::string(engine_texts::RunsIntoNext);
     data.limit = *next;  // a data descriptor must fit in front of it as well
   }
   return {};

@@ -76,20 +76,20 @@ void Reports::Directory(const zipfmt::Directory& dir) {
     case DirectoryError::None:
       break;
     case DirectoryError::CannotOpen:
-      Message(UNZ_ERR_OPEN, EngineTexts::CannotReadArchive(dir.error_detail));
+      Message(UNZ_ERR_OPEN, engine_texts::CannotReadArchive(dir.error_detail));
       break;
     case DirectoryError::NoEndRecord:
-      Message(UNZ_ERR_FORMAT, EngineTexts::NotZip(dir.error_detail));
+      Message(UNZ_ERR_FORMAT, engine_texts::NotZip(dir.error_detail));
       break;
     case DirectoryError::Damaged:
-      Message(UNZ_ERR_FORMAT, EngineTexts::DirectoryDamaged(dir.error_detail));
+      Message(UNZ_ERR_FORMAT, engine_texts::DirectoryDamaged(dir.error_detail));
       break;
     case DirectoryError::OutOfMemory:
-      Message(UNZ_ERR_MEMORY, std::string(EngineTexts::DirectoryOutOfMemory));
+      Message(UNZ_ERR_MEMORY, std::string(engine_texts::DirectoryOutOfMemory));
       break;
   }
-  if (dir.prefix_bytes) Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataInFront(dir.prefix_bytes));
-  if (dir.trailing_bytes) Message(UNZ_ERR_EXTRA_DATA, EngineTexts::DataBehind(dir.trailing_bytes));
+  if (dir.prefix_bytes) Message(UNZ_ERR_EXTRA_DATA, engine_texts::DataInFront(dir.prefix_bytes));
+  if (dir.trailing_bytes) Message(UNZ_ERR_EXTRA_DATA, engine_texts::DataBehind(dir.trailing_bytes));
   if (!dir.comment.empty()) {
     // The end record has no flag for its comment: UTF-8 when it reads as such.
     std::string text = IsValidUtf8(dir.comment) ? dir.comment : Cp437ToUtf8(dir.comment);
@@ -111,24 +111,24 @@ bool Reports::Fault(const DirectoryEntry& entry, const EntryResult& result) {
       break;
     }
     case EntryFault::Write:
-      Message(UNZ_ERR_WRITE, EngineTexts::CannotWriteEntry(entry.name), &entry);
-      Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotWritten));
+      Message(UNZ_ERR_WRITE, engine_texts::CannotWriteEntry(entry.name), &entry);
+      Skipped(entry, UNZ_SKIP_WRITE, engine_texts::Skipped(entry.name, engine_texts::NotWritten));
       return false;
     case EntryFault::Memory:
-      Message(UNZ_ERR_MEMORY, EngineTexts::OutOfMemoryExtracting(entry.name), &entry);
-      Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, EngineTexts::NoMemory));
+      Message(UNZ_ERR_MEMORY, engine_texts::OutOfMemoryExtracting(entry.name), &entry);
+      Skipped(entry, UNZ_SKIP_DAMAGED, engine_texts::Skipped(entry.name, engine_texts::NoMemory));
       return false;
     case EntryFault::Damaged:
       break;
   }
-  Message(UNZ_ERR_DAMAGED, EngineTexts::Damaged(entry.name, result.detail), &entry);
-  Skipped(entry, UNZ_SKIP_DAMAGED, EngineTexts::Skipped(entry.name, result.detail));
+  Message(UNZ_ERR_DAMAGED, engine_texts::Damaged(entry.name, result.detail), &entry);
+  Skipped(entry, UNZ_SKIP_DAMAGED, engine_texts::Skipped(entry.name, result.detail));
   return false;
 }
 
 void Reports::WriteFailed(const DirectoryEntry& entry, const std::string& what) {
   Message(UNZ_ERR_WRITE, what, &entry);
-  Skipped(entry, UNZ_SKIP_WRITE, EngineTexts::Skipped(entry.name, EngineTexts::NotWritten));
+  Skipped(entry, UNZ_SKIP_WRITE, engine_texts::Skipped(entry.name, engine_texts::NotWritten));
 }
 
 }  // namespace zipfmt

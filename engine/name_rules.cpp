@@ -90,11 +90,11 @@ std::vector<std::string> SplitEntryName(std::string_view name) {
 }
 
 std::string UnsafeNameReason(const std::string& component) {
-  if (component.empty()) return std::string(EngineTexts::NameEmpty);
-  if (component == "." || component == "..") return EngineTexts::NameIsFolder(component);
+  if (component.empty()) return std::string(engine_texts::NameEmpty);
+  if (component == "." || component == "..") return engine_texts::NameIsFolder(component);
   for (char c : component) {
     auto b = static_cast<uint8_t>(c);
-    if (b < 0x20) return std::string(EngineTexts::NameControlCharacter);
+    if (b < 0x20) return std::string(engine_texts::NameControlCharacter);
     switch (c) {
       case '<':
       case '>':
@@ -105,13 +105,13 @@ std::string UnsafeNameReason(const std::string& component) {
       case '|':
       case '?':
       case '*':
-        return EngineTexts::NameForbiddenCharacter(c);
+        return engine_texts::NameForbiddenCharacter(c);
       default:
         break;
     }
   }
-  if (component.back() == '.' || component.back() == ' ') return std::string(EngineTexts::NameEndsInDotOrBlank);
-  if (IsReservedDeviceName(component)) return std::string(EngineTexts::NameReserved);
+  if (component.back() == '.' || component.back() == ' ') return std::string(engine_texts::NameEndsInDotOrBlank);
+  if (IsReservedDeviceName(component)) return std::string(engine_texts::NameReserved);
   return {};
 }
 

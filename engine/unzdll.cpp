@@ -16,7 +16,7 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request) {
   if (!request || request->size < sizeof(UnzRequest) || request->version != UNZ_REQUEST_VERSION ||
       !request->archive_path || !*request->archive_path)
     return -1;
-  const char* what = EngineTexts::UnknownFault.data();  // a literal: ends in its zero
+  const char* what = engine_texts::UnknownFault.data();  // a literal: ends in its zero
   try {
     return zipfmt::Extract(*request);
   } catch (const std::exception& fault) {
@@ -26,7 +26,7 @@ int32_t UNZ_API UnzDllExec(const UnzRequest* request) {
   // Extract reports the faults it knows; this is the last line, and the
   // caller hears of it before the request ends.
   try {
-    zipfmt::Reports(*request).Message(UNZ_ERR_INTERNAL, EngineTexts::EndedEarly(what));
+    zipfmt::Reports(*request).Message(UNZ_ERR_INTERNAL, engine_texts::EndedEarly(what));
   } catch (...) {
   }
   return 0;

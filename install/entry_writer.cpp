@@ -6,12 +6,12 @@
 #include "install/install_texts.h"
 #include "install/profile.h"
 
-namespace profile = InstallerProfile;
+namespace profile = installer_profile;
 
 void WriteVariationEntry(WindowSide& ui, const IniFileFactory& open_ini, InstallState& state) {
-  ui.SetStatus(std::string(InstallTexts::Installing));
+  ui.SetStatus(std::string(install_texts::Installing));
   ui.DisableInstall();
-  if (state.VariationIndex < 1) throw std::logic_error(std::string(InstallTexts::NoSectionChosen));
+  if (state.VariationIndex < 1) throw std::logic_error(std::string(install_texts::NoSectionChosen));
   const std::string index = std::to_string(state.VariationIndex);
   state.TextureDir = std::string(profile::TexturePrefix) + index;
 

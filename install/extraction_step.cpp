@@ -7,8 +7,8 @@
 #include "install/install_texts.h"
 #include "install/profile.h"
 
-namespace profile = InstallerProfile;
-namespace texts = InstallTexts;
+namespace profile = installer_profile;
+namespace texts = install_texts;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace InstallTexts {
+namespace install_texts {
 
 inline constexpr std::string_view Installing = "Installing components...";
 inline constexpr std::string_view NoFilesInZip = "Error - no files in the Zip file";
@@ -24,4 +24,4 @@ inline std::string CantCreateFolderStatus(const std::string& folder) {
   return "Error-Cant create Folder: " + folder + " !";
 }
 
-}  // namespace InstallTexts
+}  // namespace install_texts

@@ -19,7 +19,7 @@ const std::vector<std::string>& OwnLiveryErrors();
 // The author's own welcome text, or empty for the template's.
 const std::string& OwnWelcomeText();
 
-namespace InstallerProfile {
+namespace installer_profile {
 
 // The values below are formed before main from OwnLivery; an initialiser
 // in a file that includes this header runs after them.
@@ -78,4 +78,4 @@ inline const std::array<EntryRow, 16> Entry{{
     {"atc_flight_number", EntryValue::Fixed, Livery.atc_flight_number, 3},
 }};
 
-}  // namespace InstallerProfile
+}  // namespace installer_profile

@@ -10,7 +10,7 @@
 namespace {
 
 namespace texts = target_check_texts;
-namespace profile = InstallerProfile;
+namespace profile = installer_profile;
 
 void Fail(WindowSide& ui, std::string_view message, std::string_view status) {
   ui.ShowMessage(std::string(message));

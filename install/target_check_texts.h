@@ -16,9 +16,9 @@ struct Failure {
 
 // The data folder is shown as ...\NAME-data, the current folder's dot left out.
 inline const std::string NoDataFolderMessage =
-    "Error: Cant find Folder : ..." + InstallerProfile::DataDir.substr(1) + " !!!";
+    "Error: Cant find Folder : ..." + installer_profile::DataDir.substr(1) + " !!!";
 inline const std::string NoDataFolderStatus =
-    "Error-Cant find Folder: ..." + InstallerProfile::DataDir.substr(1) + " !";
+    "Error-Cant find Folder: ..." + installer_profile::DataDir.substr(1) + " !";
 inline const Failure NoDataFolder{NoDataFolderMessage, NoDataFolderStatus};
 inline constexpr Failure NoConfigFile{"Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!"};
 // The profile functions would read such a file as empty and end in the
@@ -42,11 +42,11 @@ inline constexpr Failure NulBytesInConfigFile{
 inline constexpr std::string_view WrongTypeStatus = "Error-Wrong Aircraft.cfg file !!!";
 
 inline std::string WrongTypeMessage(std::string_view found) {
-  return "Error: Wrong Aircraft.cfg file (need \"" + std::string(InstallerProfile::AircraftType) + "\" but found \"" +
+  return "Error: Wrong Aircraft.cfg file (need \"" + std::string(installer_profile::AircraftType) + "\" but found \"" +
          std::string(found) + "\" !)";
 }
 
 inline const std::string OverwriteQuestion =
-    "This variation is already installed (" + InstallerProfile::VariationName + ")! Overwrite it?";
+    "This variation is already installed (" + installer_profile::VariationName + ")! Overwrite it?";
 
 }  // namespace target_check_texts

@@ -85,7 +85,7 @@ std::string NameOf(const fs::path& p) {
 void ReadTextures(const fs::path& folder, LiveryFolder& out) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    out.errors.emplace_back(texts::kNoTextureFolder);
+    out.errors.emplace_back(texts::NoTextureFolder);
     return;
   }
   std::vector<fs::directory_entry> entries;
@@ -140,7 +140,7 @@ void ReadTextures(const fs::path& folder, LiveryFolder& out) {
     }
     out.textures.push_back({name, *bytes});
   }
-  if (out.textures.empty() && out.errors.empty()) out.errors.emplace_back(texts::kNoTextures);
+  if (out.textures.empty() && out.errors.empty()) out.errors.emplace_back(texts::NoTextures);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
   if (!fs::is_regular_file(description, ec)) {
     out.errors.push_back(texts::NoDescription(shown));
   } else if (fs::file_size(description, ec) > kMaxDescription) {
-    out.errors.emplace_back(texts::kLargeDescription);
+    out.errors.emplace_back(texts::LargeDescription);
   } else if (std::optional<std::string> bytes = ReadFile(description); !bytes) {
     out.errors.push_back(texts::CannotRead(std::string(kLiveryFileName)));
   } else if (AuthorText text = ToWindows1252(*bytes, kLiveryFileName); !text.errors.empty()) {
@@ -179,9 +179,9 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
     if (!text.errors.empty())
       out.errors.insert(out.errors.end(), text.errors.begin(), text.errors.end());
     else if (!bytes || text.text.find('\0') != std::string::npos)
-      out.errors.emplace_back(texts::kBadWelcome);
+      out.errors.emplace_back(texts::BadWelcome);
     else if (text.text.empty())
-      out.errors.emplace_back(texts::kEmptyWelcome);
+      out.errors.emplace_back(texts::EmptyWelcome);
     else
       out.welcome = std::move(text.text);
     if (!out.welcome.empty()) CheckWelcome(out);

@@ -25,7 +25,7 @@ std::filesystem::path OwnFolder() {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2 || argc > 3) {
-    std::cerr << packer_texts::kUsage << "\n";
+    std::cerr << packer_texts::Usage << "\n";
     return 2;
   }
   const std::filesystem::path kit = OwnFolder();

@@ -7,7 +7,7 @@
 
 namespace packer_texts {
 
-inline constexpr char kUsage[] =
+inline constexpr char Usage[] =
     "usage: orx-pack.exe LIVERY_FOLDER [OUT_FOLDER]\n"
     "Makes the installer package of the livery in LIVERY_FOLDER (its livery.cfg and its folder texture)\n"
     "in OUT_FOLDER, the current folder when none is given.";
@@ -16,9 +16,9 @@ inline std::string NotAFolder(const std::string& folder) { return folder + ": th
 inline std::string NoDescription(const std::string& folder) {
   return "livery.cfg: there is no such file in " + folder + "; the kit's sample livery shows one";
 }
-inline constexpr char kLargeDescription[] = "livery.cfg: the file is larger than 60 KB; a description is a few lines";
-inline constexpr char kNoTextureFolder[] = "texture: there is no folder texture beside livery.cfg";
-inline constexpr char kNoTextures[] = "texture: the folder holds no texture files";
+inline constexpr char LargeDescription[] = "livery.cfg: the file is larger than 60 KB; a description is a few lines";
+inline constexpr char NoTextureFolder[] = "texture: there is no folder texture beside livery.cfg";
+inline constexpr char NoTextures[] = "texture: the folder holds no texture files";
 inline std::string SubFolder(const std::string& name) {
   return "texture\\" + name +
          ": a sub-folder; the installer puts every file directly into texture.N, so move its files up or take it out";
@@ -52,8 +52,8 @@ inline std::string WrappedLine(size_t line, size_t length, size_t width) {
          " characters filled in; the welcome window shows about " + std::to_string(width) +
          " a line and wraps the rest";
 }
-inline constexpr char kEmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
-inline constexpr char kBadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
+inline constexpr char EmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
+inline constexpr char BadWelcome[] = "welcome.txt: not a text file of at most 32 KB";
 inline std::string NotUtf8(const std::string& file) {
   return file + ": begins with the mark of UTF-8 but is not UTF-8 text; save it again as UTF-8 or ANSI";
 }

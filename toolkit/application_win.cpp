@@ -52,7 +52,7 @@ void Application::MakeWindow() {
   handle_ = CreateWindowExA(
       0, kApplicationClass, title_.c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr, instance_, nullptr);
-  if (!handle_) throw std::runtime_error(ToolkitTexts::WindowNotCreated(kApplicationClass, GetLastError()));
+  if (!handle_) throw std::runtime_error(toolkit_texts::WindowNotCreated(kApplicationClass, GetLastError()));
   SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
   SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   if (!StartsMinimized()) ShowWindow(handle_, SW_SHOWNOACTIVATE);
@@ -158,7 +158,7 @@ void Application::Guard(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     ShowErrorBox(e.what());
   } catch (...) {
-    ShowErrorBox(ToolkitTexts::UnexpectedFailure);
+    ShowErrorBox(toolkit_texts::UnexpectedFailure);
   }
 }
 

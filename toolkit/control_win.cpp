@@ -51,7 +51,7 @@ void Control::Make(const char* window_class, DWORD style, DWORD ex_style, const 
   HWND hwnd = CreateWindowExA(
       ex_style, window_class, args.text.c_str(), style | WS_CHILD, b.left, b.top, b.width, b.height, args.parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id ? id : NextControlId())), Application::Get().Instance(), this);
-  if (!hwnd) throw std::runtime_error(ToolkitTexts::WindowNotCreated(window_class, GetLastError()));
+  if (!hwnd) throw std::runtime_error(toolkit_texts::WindowNotCreated(window_class, GetLastError()));
   // A class of ours attached at WM_NCCREATE; the system's own controls never
   // ask for the object, so for them now is in time.
   if (FromHandle(hwnd) != this) Attach(hwnd);

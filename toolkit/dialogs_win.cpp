@@ -13,7 +13,7 @@
 #include "toolkit/toolkit_texts.h"
 
 namespace {
-namespace texts = ToolkitTexts;
+namespace texts = toolkit_texts;
 
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;

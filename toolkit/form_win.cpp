@@ -36,7 +36,7 @@ Form::Form(const FormArgs& args) : position_(args.position), lock_size_(args.loc
   Application& app = Application::Get();
   CreateWindowExA(args.ex_style, kFormClass, args.caption.c_str(), args.style, args.left, args.top, window_size_.cx,
                   window_size_.cy, app.Handle(), nullptr, app.Instance(), this);
-  if (!hwnd_) throw std::runtime_error(ToolkitTexts::WindowNotCreated(kFormClass, GetLastError()));
+  if (!hwnd_) throw std::runtime_error(toolkit_texts::WindowNotCreated(kFormClass, GetLastError()));
   if (args.own_icon && app.Icon()) {
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(app.Icon()));
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app.SmallIcon()));

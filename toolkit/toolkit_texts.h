@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ToolkitTexts {
+namespace toolkit_texts {
 
 inline constexpr char Ok[] = "OK";
 inline constexpr char Confirm[] = "Confirm";
@@ -22,4 +22,4 @@ inline std::string WindowNotCreated(const std::string& window_class, unsigned lo
          ")";
 }
 
-}  // namespace ToolkitTexts
+}  // namespace toolkit_texts

@@ -14,14 +14,14 @@ TForm1* Form1 = nullptr;
 InstallState ProgramState;
 
 namespace {
-namespace texts = MainFormTexts;
+namespace texts = main_form_texts;
 
 // A fixed single frame with a title bar and no system menu.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 
 FormArgs WindowArgs() {
   FormArgs args;
-  args.caption = texts::Caption(InstallerProfile::Livery);
+  args.caption = texts::Caption(installer_profile::Livery);
   args.client_width = 371;
   args.client_height = 147;
   args.style = kStyle;
@@ -44,7 +44,7 @@ TForm1::TForm1()
       ZipMaster1(Host),
       Memo1(TextBoxArgs{.control = {.parent = Handle(),
                                     .bounds = {8, 112, 177, 25},
-                                    .text = std::string(InstallerProfile::DescriptionText) + "\r\n",
+                                    .text = std::string(installer_profile::DescriptionText) + "\r\n",
                                     .visible = false},
                         .multi_line = true,
                         .word_wrap = false}) {

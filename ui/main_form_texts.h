@@ -5,10 +5,10 @@
 
 #include "install/livery_values.h"
 
-namespace MainFormTexts {
+namespace main_form_texts {
 inline std::string Caption(const LiveryValues& livery) { return livery.name + "-Install v" + livery.version; }
 inline constexpr char Status[] = "Press install...";
 inline constexpr char Progress[] = "Progress:";
 inline constexpr char Cancel[] = "Cancel";
 inline constexpr char Install[] = "Install";
-}  // namespace MainFormTexts
+}  // namespace main_form_texts

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ProgramTexts {
+namespace program_texts {
 
 // A damaged description can hold a fault on every line, and a line as long
 // as the file: the box lists a few, each cut short, so it fits the screen.
@@ -27,4 +27,4 @@ inline std::string NoLiveryBox(const std::vector<std::string>& why) {
   return text + "Make the installer again from the livery's folder with the livery kit's packer (orx-pack.exe).";
 }
 
-}  // namespace ProgramTexts
+}  // namespace program_texts

@@ -15,7 +15,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   Application& app = Application::Get();
   app.Initialize(instance);
   if (!OwnLiveryErrors().empty()) {
-    ShowErrorBox(ProgramTexts::NoLiveryBox(OwnLiveryErrors()));
+    ShowErrorBox(program_texts::NoLiveryBox(OwnLiveryErrors()));
     return 0;
   }
   app.CreateForm(Form1);

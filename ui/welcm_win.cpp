@@ -11,11 +11,11 @@
 TForm2* Form2 = nullptr;
 
 namespace {
-namespace texts = WelcomeTexts;
+namespace texts = welcome_texts;
 
 FormArgs WindowArgs() {
   FormArgs args;
-  args.caption = WelcomeCaption(InstallerProfile::Livery);
+  args.caption = WelcomeCaption(installer_profile::Livery);
   args.client_width = 473;
   args.client_height = 241;
   args.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
@@ -36,7 +36,7 @@ TForm2::TForm2()
       Image1(PictureArgs{.control = ChildAt(Handle(), {0, 0, 103, 84}), .auto_size = true}),
       Image2(PictureArgs{.control = ChildAt(Handle(), {120, 16, 32, 32}), .auto_size = true}),
       Memo1(TextBoxArgs{
-          .control = ChildAt(Handle(), {168, 0, 297, 193}, WelcomeText(InstallerProfile::Livery, OwnWelcomeText())),
+          .control = ChildAt(Handle(), {168, 0, 297, 193}, WelcomeText(installer_profile::Livery, OwnWelcomeText())),
           .multi_line = true,
           .read_only = true,
           .border = false,

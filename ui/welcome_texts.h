@@ -2,7 +2,7 @@
 // livery's (install/welcome_text.h).
 #pragma once
 
-namespace WelcomeTexts {
+namespace welcome_texts {
 inline constexpr char Cancel[] = "Cancel";
 inline constexpr char Next[] = "&Next >";
-}  // namespace WelcomeTexts
+}  // namespace welcome_texts

@@ -36,10 +36,10 @@ class ReadFailure {
 std::vector<uint8_t> ReadBytes(const ByteSource& source, uint64_t offset, uint64_t n) {
   // A 32-bit process cannot hold a directory of gigabytes; say so rather than
   // cut the size short or let the vector throw.
-  if (n > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(ZipTexts::DirectoryTooLarge));
+  if (n > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(zip_texts::DirectoryTooLarge));
   std::vector<uint8_t> bytes(static_cast<size_t>(n));
   if (!source.ReadAt(offset, bytes.data(), bytes.size()))
-    Fail(DirectoryError::CannotOpen, std::string(ZipTexts::CannotRead));
+    Fail(DirectoryError::CannotOpen, std::string(zip_texts::CannotRead));
   return bytes;
 }
 
@@ -68,7 +68,7 @@ void ReadZip64End(const ByteSource& source, uint64_t end_position, EndRecord& en
              SignatureAt(source, locator_position - kZip64EndLength, kZip64EndSignature)) {
     record_position = locator_position - kZip64EndLength;
   } else {
-    Fail(DirectoryError::Damaged, std::string(ZipTexts::Zip64EndMissing));
+    Fail(DirectoryError::Damaged, std::string(zip_texts::Zip64EndMissing));
   }
   std::vector<uint8_t> record_bytes = ReadBytes(source, record_position, kZip64EndLength);
   ByteCursor record(record_bytes.data(), record_bytes.size());
@@ -97,7 +97,7 @@ bool DirectoryChecksOut(const ByteSource& source, EndRecord& end) {
 // when its directory checks out, as Python, unzip and 7zz take it.
 EndRecord FindEnd(const ByteSource& source, Directory& dir) {
   uint64_t size = source.Size();
-  if (size < kEndLength) Fail(DirectoryError::NoEndRecord, std::string(ZipTexts::TooShort));
+  if (size < kEndLength) Fail(DirectoryError::NoEndRecord, std::string(zip_texts::TooShort));
   uint64_t window = std::min<uint64_t>(size, kEndLength + kMaxCommentLength);
   std::vector<uint8_t> tail = ReadBytes(source, size - window, window);
   for (size_t i = tail.size() - kEndLength + 1; i-- > 0;) {
@@ -120,7 +120,7 @@ EndRecord FindEnd(const ByteSource& source, Directory& dir) {
     ReadZip64End(source, end.position, end);
     return end;
   }
-  Fail(DirectoryError::NoEndRecord, std::string(ZipTexts::NoEndRecord));
+  Fail(DirectoryError::NoEndRecord, std::string(zip_texts::NoEndRecord));
 }
 
 // The ZIP64 field (4.5.3) holds only the values whose 32-bit fields are all ones, in this order.
@@ -160,7 +160,7 @@ void ReadExtra(ByteCursor extra, DirectoryEntry& e, size_t index) {
   }
   // A size of exactly 4 GiB - 1 without a ZIP64 field is plausible, an
   // offset or compressed size of all ones is not (as Go's reader decides).
-  if (need_csize || need_offset) Fail(DirectoryError::Damaged, ZipTexts::LacksZip64Sizes(index + 1));
+  if (need_csize || need_offset) Fail(DirectoryError::Damaged, zip_texts::LacksZip64Sizes(index + 1));
 }
 
 constexpr size_t kDefaultChunkBytes = 64 * 1024;
@@ -199,7 +199,7 @@ class ChunkedRecords {
     if (buffer_.size() < want) buffer_.resize(want);
     const auto fill = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - kept, remaining() - kept));
     if (!source_.ReadAt(start_ + taken_ + kept, buffer_.data() + kept, fill))
-      Fail(DirectoryError::CannotOpen, std::string(ZipTexts::CannotRead));
+      Fail(DirectoryError::CannotOpen, std::string(zip_texts::CannotRead));
     end_ = kept + fill;
   }
 
@@ -234,14 +234,14 @@ void ReadEntries(ChunkedRecords& records, const EndRecord& end, uint64_t prefix,
     const uint8_t* fixed = records.Peek(4);
     if (ByteCursor(fixed, 4).uint32() != kCentralHeaderSignature) break;
     fixed = records.Peek(kCentralHeaderLength);
-    if (!fixed) Fail(DirectoryError::Damaged, ZipTexts::RecordCutShort(index + 1));
+    if (!fixed) Fail(DirectoryError::Damaged, zip_texts::RecordCutShort(index + 1));
     ByteCursor lengths(fixed + 28, 6);
     uint16_t name_length = lengths.uint16();
     uint16_t extra_length = lengths.uint16();
     uint16_t comment_length = lengths.uint16();
     const size_t record_length = size_t{kCentralHeaderLength} + name_length + extra_length + comment_length;
     const uint8_t* record = records.Peek(record_length);
-    if (!record) Fail(DirectoryError::Damaged, ZipTexts::RecordCutShort(index + 1));
+    if (!record) Fail(DirectoryError::Damaged, zip_texts::RecordCutShort(index + 1));
 
     ByteCursor c(record, record_length);
     DirectoryEntry e;
@@ -260,7 +260,7 @@ void ReadEntries(ChunkedRecords& records, const EndRecord& end, uint64_t prefix,
     ByteCursor extra = c.sub(extra_length);
     ReadExtra(extra, e, index);
     if (e.local_header_offset > UINT64_MAX - prefix)
-      Fail(DirectoryError::Damaged, ZipTexts::ImpossibleOffset(index + 1));
+      Fail(DirectoryError::Damaged, zip_texts::ImpossibleOffset(index + 1));
     e.local_header_offset += prefix;
     KeepName(raw_name, e, dir.names);
     e.is_directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
@@ -270,7 +270,7 @@ void ReadEntries(ChunkedRecords& records, const EndRecord& end, uint64_t prefix,
   // Without ZIP64 the count holds only its low 16 bits for large archives.
   uint64_t found = dir.entries.size();
   if (end.zip64 ? found != end.entry_count : (found & 0xffff) != end.entry_count)
-    Fail(DirectoryError::Damaged, ZipTexts::CountDisagrees(found, end.entry_count));
+    Fail(DirectoryError::Damaged, zip_texts::CountDisagrees(found, end.entry_count));
 }
 
 void Read(const ByteSource& source, size_t chunk, Directory& dir) {
@@ -278,10 +278,10 @@ void Read(const ByteSource& source, size_t chunk, Directory& dir) {
   // The directory ends where the end records start; any difference to the
   // stored offset is data in front of the archive (4.3.6).
   if (end.directory_size > end.position || end.directory_offset > end.position - end.directory_size)
-    Fail(DirectoryError::Damaged, std::string(ZipTexts::DirectoryOutside));
+    Fail(DirectoryError::Damaged, std::string(zip_texts::DirectoryOutside));
   // A 32-bit process cannot hold the entries of a directory of gigabytes;
   // say so rather than cut the size short.
-  if (end.directory_size > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(ZipTexts::DirectoryTooLarge));
+  if (end.directory_size > SIZE_MAX / 2) Fail(DirectoryError::OutOfMemory, std::string(zip_texts::DirectoryTooLarge));
   uint64_t start = end.position - end.directory_size;
   dir.prefix_bytes = start - end.directory_offset;
   dir.directory_offset = start;
@@ -350,7 +350,7 @@ Directory ReadDirectory(const ByteSource& source, size_t chunk_bytes) {
     if (failure.kind == DirectoryError::CannotOpen) dir.entries.clear();
   } catch (const std::bad_alloc&) {
     dir.error = DirectoryError::OutOfMemory;
-    dir.error_detail = ZipTexts::OutOfMemory;
+    dir.error_detail = zip_texts::OutOfMemory;
   }
   return dir;
 }
@@ -360,7 +360,7 @@ Directory ReadDirectory(const std::string& path) {
   if (!file) {
     Directory dir;
     dir.error = DirectoryError::CannotOpen;
-    dir.error_detail = ZipTexts::CannotOpen;
+    dir.error_detail = zip_texts::CannotOpen;
     return dir;
   }
   return ReadDirectory(*file);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ZipTexts {
+namespace zip_texts {
 
 inline constexpr std::string_view DirectoryTooLarge = "the central directory is too large";
 inline constexpr std::string_view CannotRead = "the archive cannot be read";
@@ -32,4 +32,4 @@ inline std::string CountDisagrees(uint64_t found, uint64_t said) {
          std::to_string(said);
 }
 
-}  // namespace ZipTexts
+}  // namespace zip_texts

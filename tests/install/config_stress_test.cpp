@@ -27,7 +27,7 @@ using config_test::ReadBytes;
 using config_test::ScratchFolder;
 using config_test::WriteBytes;
 namespace fs = std::filesystem;
-namespace profile = InstallerProfile;
+namespace profile = installer_profile;
 
 // How the case keeps the installer from the file while it runs.
 enum class Hold { None, LockedByOtherHandle, ReadOnlyFile, ReadOnlyFolder };

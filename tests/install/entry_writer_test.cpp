@@ -59,7 +59,7 @@ struct WriterRun {
 
   explicit WriterRun(int index) {
     state.VariationIndex = index;
-    ui.description = std::string(InstallerProfile::DescriptionText) + "\r\n";
+    ui.description = std::string(installer_profile::DescriptionText) + "\r\n";
   }
   IniFileFactory Factory(int refuse_at) {
     return [this, refuse_at](const std::string& name) {
@@ -69,7 +69,7 @@ struct WriterRun {
   }
 };
 
-const std::string kDescription = std::string(InstallerProfile::DescriptionText) + "\r\n";
+const std::string kDescription = std::string(installer_profile::DescriptionText) + "\r\n";
 
 TEST(EntryWriter, NewInstallWritesTheSixteenKeysInOrder) {
   WriterRun run(5);
@@ -244,7 +244,7 @@ TEST(EntryWriter, WritesTheSectionIntoTheFile) {
       auto ini = backend.open(".\\Aircraft.cfg");
       const std::string s = "fltsim." + std::to_string(c.index);
       EXPECT_EQ(ReadSection(*ini, s, kKeys), Values(std::to_string(c.index)));
-      EXPECT_EQ(ini->ReadString(s, "description", ""), InstallerProfile::DescriptionText);
+      EXPECT_EQ(ini->ReadString(s, "description", ""), installer_profile::DescriptionText);
       EXPECT_EQ(ini->ReadString("fltsim.2", "visual_damage", ""), "1");  // a key of its own stays
       EXPECT_EQ(ini->ReadString("fltsim.1", "title", ""), "Other livery");
       EXPECT_EQ(ini->ReadString("General", "performance", ""), "fast");

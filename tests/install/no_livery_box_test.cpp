@@ -43,7 +43,7 @@ TEST(NoLiveryBox, ListsAFewFaultsAndCountsTheRest) {
        {"livery.cfg, [package] " + x300 + ": no such key"},
        "livery.cfg, [package] " + std::string(155, 'x') + "...\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ProgramTexts::NoLiveryBox(c.why), kFirst + c.listed + kLast) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(program_texts::NoLiveryBox(c.why), kFirst + c.listed + kLast) << c.name;
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ std::vector<std::string> DisplayLines(std::string_view text) {
   return lines;
 }
 
-TEST(InstallerProfile, DescriptionIsOneLineOfSevenDisplayLines) {
-  const std::string_view text = InstallerProfile::DescriptionText;
+TEST(installer_profile, DescriptionIsOneLineOfSevenDisplayLines) {
+  const std::string_view text = installer_profile::DescriptionText;
   EXPECT_EQ(text.size(), 234u);
   EXPECT_EQ(text.find_first_of("\r\n"), std::string_view::npos);
 
@@ -32,8 +32,8 @@ TEST(InstallerProfile, DescriptionIsOneLineOfSevenDisplayLines) {
   EXPECT_EQ(lengths, (std::vector<size_t>{63, 38, 34, 49, 0, 17, 21}));
 }
 
-TEST(InstallerProfile, DescriptionEscapesEverySlash) {
-  const std::string text(InstallerProfile::DescriptionText);
+TEST(installer_profile, DescriptionEscapesEverySlash) {
+  const std::string text(installer_profile::DescriptionText);
   for (size_t i = text.find('/'); i != std::string::npos; i = text.find('/', i + 1)) {
     ASSERT_GT(i, 0u);
     EXPECT_EQ(text[i - 1], '\\') << "unescaped slash at " << i;
@@ -42,8 +42,8 @@ TEST(InstallerProfile, DescriptionEscapesEverySlash) {
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d\d\\/\d{4})")));
 }
 
-TEST(InstallerProfile, EntryStepsSumToThirtySix) {
-  const auto& e = InstallerProfile::Entry;
+TEST(installer_profile, EntryStepsSumToThirtySix) {
+  const auto& e = installer_profile::Entry;
   EXPECT_EQ(std::accumulate(e.begin(), e.end(), 0, [](int sum, const auto& row) { return sum + row.gauge_step; }), 36);
   EXPECT_EQ(e.front().key, "title");
   EXPECT_EQ(e.back().key, "atc_flight_number");
