@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "packer/little_endian.h"
+
 namespace {
 
 // Code page 1252's characters 0x80 to 0x9F; the others are Latin-1's.
@@ -18,14 +20,9 @@ std::u16string Wide(const std::string& ansi) {
   return out;
 }
 
-void Put16(std::string& out, uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
+using little_endian::Put16;
+using little_endian::Put32;
+
 void Align(std::string& out) {
   while (out.size() % 4) out += '\0';
 }

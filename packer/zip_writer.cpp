@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "packer/little_endian.h"
+
 namespace {
 
 // Signatures and fixed values of the application note.
@@ -23,14 +25,8 @@ constexpr uint32_t kAttributeArchive = 0x20, kAttributeDirectory = 0x10;
 constexpr uint16_t kDosTime = (12 << 11) | (0 << 5) | (0 / 2);
 constexpr uint16_t kDosDate = ((2026 - 1980) << 9) | (12 << 5) | 1;
 
-void Put16(std::string& out, uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-  Put16(out, static_cast<uint16_t>(v >> 16));
-}
+using little_endian::Put16;
+using little_endian::Put32;
 
 bool IsStoredFormat(const std::string& name) {
   std::string lower = name;
