@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/crc32.h"
+#include "deflate/crc32.h"
 
 namespace {
 
@@ -40,15 +40,15 @@ int main() {
   std::printf("%-10s %10s %10s %10s %10s %10s\n", "bytes", "zlib", "tables", "folding", "wide", "engine");
   for (size_t size : {size_t{1} << 20, size_t{64} << 10, size_t{4096}, size_t{256}}) {
     std::printf("%-10zu %10.2f %10.2f", size, GigabytesPerSecond(zlib, data, size),
-                GigabytesPerSecond(zipfmt::crc_internal::Crc32Tables, data, size));
-    if (zipfmt::crc_internal::CanFold())
-      std::printf(" %10.2f", GigabytesPerSecond(zipfmt::crc_internal::Crc32Folding, data, size));
+                GigabytesPerSecond(flate::crc_internal::Crc32Tables, data, size));
+    if (flate::crc_internal::CanFold())
+      std::printf(" %10.2f", GigabytesPerSecond(flate::crc_internal::Crc32Folding, data, size));
     else
       std::printf(" %10s", "-");
-    if (zipfmt::crc_internal::CanFoldWide())
-      std::printf(" %10.2f", GigabytesPerSecond(zipfmt::crc_internal::Crc32WideFolding, data, size));
+    if (flate::crc_internal::CanFoldWide())
+      std::printf(" %10.2f", GigabytesPerSecond(flate::crc_internal::Crc32WideFolding, data, size));
     else
       std::printf(" %10s", "-");
-    std::printf(" %10.2f\n", GigabytesPerSecond(zipfmt::Crc32, data, size));
+    std::printf(" %10.2f\n", GigabytesPerSecond(flate::Crc32, data, size));
   }
 }

@@ -91,14 +91,4 @@ inline constexpr std::string_view DataPastEnd = "the entry's data runs past the 
 inline constexpr std::string_view EncryptionHeaderCut = "the encryption header is cut short";
 inline constexpr std::string_view MethodUnsupported = "unsupported compression method";
 
-// Reasons a name is refused.
-inline constexpr std::string_view NameEmpty = "the name is empty";
-inline std::string NameIsFolder(const std::string& name) { return "the name " + Quoted(name) + " refers to a folder"; }
-inline constexpr std::string_view NameControlCharacter = "the name contains a control character";
-inline std::string NameForbiddenCharacter(char c) {
-  return std::string("the name contains the character '") + c + "', which Windows forbids";
-}
-inline constexpr std::string_view NameEndsInDotOrBlank = "the name ends in a dot or a blank";
-inline constexpr std::string_view NameReserved = "the name is a reserved device name";
-
 }  // namespace engine_texts

@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "engine/block_writer.h"
-#include "engine/crc32.h"
+#include "deflate/crc32.h"
 #include "engine/decode_workers.h"
-#include "engine/deflate_decoder.h"
+#include "deflate/deflate_decoder.h"
 #include "engine/engine_texts.h"
 #include "zip/byte_cursor.h"
 #include "zip/zip_format.h"
 
 namespace zipfmt {
 namespace {
+
+using flate::Crc32;
+using flate::DeflateDecoder;
 
 constexpr size_t kChunk = 64 * 1024;
 // A stored entry's bytes go from the read straight on to the CRC and the

@@ -14,6 +14,10 @@
 #include "zip/byte_source.h"
 #include "zip/zip_directory.h"
 
+namespace flate {
+class DeflateDecoder;
+}  // namespace flate
+
 namespace zipfmt {
 
 struct EntryData {
@@ -37,8 +41,6 @@ struct EntryResult {
   uint32_t crc_found = 0;
 };
 
-class DeflateDecoder;
-
 // The buffers and the decoder one thread decodes its entries with, kept from
 // one entry to the next and grown to the largest need: under Wine a freed
 // block of 128 KiB or more goes back to the system and faults in again on
@@ -54,13 +56,13 @@ class EntryScratch {
   uint8_t* Input(size_t n) { return Grown(input_, input_size_, n); }
   uint8_t* Output(size_t n) { return Grown(output_, output_size_, n); }
   // A decoder as newly made, for a new stream.
-  DeflateDecoder& FreshDecoder();
+  flate::DeflateDecoder& FreshDecoder();
 
  private:
   static uint8_t* Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n);
   std::unique_ptr<uint8_t[]> input_, output_;
   size_t input_size_ = 0, output_size_ = 0;
-  std::unique_ptr<DeflateDecoder> decoder_;
+  std::unique_ptr<flate::DeflateDecoder> decoder_;
 };
 
 class EntrySink {

@@ -4,7 +4,7 @@
 
 #include "engine/engine_texts.h"
 #include "engine/file_system.h"
-#include "engine/name_rules.h"
+#include "zip/name_rules.h"
 
 namespace zipfmt {
 

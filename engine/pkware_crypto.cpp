@@ -1,6 +1,6 @@
 #include "engine/pkware_crypto.h"
 
-#include "engine/crc32.h"
+#include "deflate/crc32.h"
 
 namespace zipfmt {
 
@@ -9,9 +9,9 @@ TraditionalDecryptor::TraditionalDecryptor(const std::string& password) : keys_{
 }
 
 void TraditionalDecryptor::Update(uint8_t plain) {
-  keys_[0] = crc_internal::RegisterStep(keys_[0], plain);
+  keys_[0] = flate::crc_internal::RegisterStep(keys_[0], plain);
   keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813u + 1;
-  keys_[2] = crc_internal::RegisterStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
+  keys_[2] = flate::crc_internal::RegisterStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
 }
 
 void TraditionalDecryptor::Decrypt(uint8_t* data, size_t n) {

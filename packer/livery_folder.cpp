@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
-#include "engine/name_rules.h"
 #include "install/welcome_text.h"
 #include "packer/author_text.h"
+#include "zip/name_rules.h"
 #include "packer/packer_texts.h"
 #include "packer/texture_headers.h"
 

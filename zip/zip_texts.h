@@ -32,4 +32,14 @@ inline std::string CountDisagrees(uint64_t found, uint64_t said) {
          std::to_string(said);
 }
 
+// Reasons a name is refused.
+inline constexpr std::string_view NameEmpty = "the name is empty";
+inline std::string NameIsFolder(const std::string& name) { return "the name \"" + name + "\" refers to a folder"; }
+inline constexpr std::string_view NameControlCharacter = "the name contains a control character";
+inline std::string NameForbiddenCharacter(char c) {
+  return std::string("the name contains the character '") + c + "', which Windows forbids";
+}
+inline constexpr std::string_view NameEndsInDotOrBlank = "the name ends in a dot or a blank";
+inline constexpr std::string_view NameReserved = "the name is a reserved device name";
+
 }  // namespace zip_texts

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/extraction.h"
-#include "engine/name_rules.h"
+#include "zip/name_rules.h"
 #include "engine/unzdll.h"
 #include "zip/byte_source.h"
 #include "zip/zip_directory.h"

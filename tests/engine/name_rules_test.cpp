@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/name_rules.h"
+#include "zip/name_rules.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/crc32.h"
+#include "deflate/crc32.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
 bool Always() { return true; }
 
 const Way kWays[] = {
-    {"tables", zipfmt::crc_internal::Crc32Tables, Always},
-    {"folding", zipfmt::crc_internal::Crc32Folding, zipfmt::crc_internal::CanFold},
-    {"wide_folding", zipfmt::crc_internal::Crc32WideFolding, zipfmt::crc_internal::CanFoldWide},
-    {"picked", zipfmt::Crc32, Always},
+    {"tables", flate::crc_internal::Crc32Tables, Always},
+    {"folding", flate::crc_internal::Crc32Folding, flate::crc_internal::CanFold},
+    {"wide_folding", flate::crc_internal::Crc32WideFolding, flate::crc_internal::CanFoldWide},
+    {"picked", flate::Crc32, Always},
 };
 
 uint32_t Zlib(uint32_t crc, const uint8_t* data, size_t n) {
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Crc32Test, ::testing::ValuesIn(kWays),
 TEST(Crc32, RegisterStepIsTheCrcWithoutItsInversions) {
   const char* text = "123456789";
   uint32_t reg = 0xFFFFFFFFu;
-  for (const char* c = text; *c; ++c) reg = zipfmt::crc_internal::RegisterStep(reg, static_cast<uint8_t>(*c));
+  for (const char* c = text; *c; ++c) reg = flate::crc_internal::RegisterStep(reg, static_cast<uint8_t>(*c));
   EXPECT_EQ(~reg, 0xCBF43926u);
 }
 

@@ -1,8 +1,8 @@
-#include "engine/deflate_decoder.h"
+#include "deflate/deflate_decoder.h"
 
 #include <cstring>
 
-namespace zipfmt {
+namespace flate {
 
 using namespace huffman;
 
@@ -327,4 +327,4 @@ void DeflateDecoder::Keep(const uint8_t* out, size_t n) {
   window_have_ = window_have_ + n < kWindow ? window_have_ + n : kWindow;
 }
 
-}  // namespace zipfmt
+}  // namespace flate

@@ -1,11 +1,11 @@
-#include "engine/crc32.h"
+#include "deflate/crc32.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define ORX_CRC_FOLDING 1
 #include <immintrin.h>
 #endif
 
-namespace zipfmt {
+namespace flate {
 namespace crc_internal {
 namespace {
 
@@ -218,4 +218,4 @@ uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t n) {
   return Crc32Tables(crc, data, n);
 }
 
-}  // namespace zipfmt
+}  // namespace flate

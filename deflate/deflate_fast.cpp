@@ -2,9 +2,9 @@
 // room for a whole step: no checks of either inside a step.
 #include <cstring>
 
-#include "engine/deflate_decoder.h"
+#include "deflate/deflate_decoder.h"
 
-namespace zipfmt {
+namespace flate {
 
 using namespace huffman;
 
@@ -133,4 +133,4 @@ void DeflateDecoder::FastCodes(Cursor& c) {
   c.out = out;
 }
 
-}  // namespace zipfmt
+}  // namespace flate

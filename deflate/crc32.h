@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zipfmt {
+namespace flate {
 
 // The CRC of data following earlier bytes whose CRC was crc (0 to start).
 // Carry-less multiplication where the CPU has it, tables otherwise.
@@ -31,4 +31,4 @@ bool CanFoldWide();
 uint32_t Crc32WideFolding(uint32_t crc, const uint8_t* data, size_t n);  // 256-bit registers
 
 }  // namespace crc_internal
-}  // namespace zipfmt
+}  // namespace flate

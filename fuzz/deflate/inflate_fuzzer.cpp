@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/deflate_decoder.h"
+#include "deflate/deflate_decoder.h"
 #include "tests/engine/reference/data_kinds.h"
 
 namespace {
 
-using Status = zipfmt::DeflateDecoder::Status;
+using Status = flate::DeflateDecoder::Status;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kMaxOutput = 256u << 10;  // bounds what a stream of repeats makes; 8 windows
@@ -76,7 +76,7 @@ Outcome Zlib(const Bytes& stream) {
 // each filled up before it is emptied; stops at kMaxOutput, as zlib's does.
 Outcome Ours(const Bytes& stream, size_t in_step, size_t out_size) {
   Outcome o;
-  zipfmt::DeflateDecoder decoder;
+  flate::DeflateDecoder decoder;
   Bytes buffer(out_size);
   size_t at = 0;
   for (;;) {

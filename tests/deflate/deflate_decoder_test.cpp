@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/deflate_decoder.h"
+#include "deflate/deflate_decoder.h"
 
 namespace {
 
-using Status = zipfmt::DeflateDecoder::Status;
+using Status = flate::DeflateDecoder::Status;
 
 // Writes a stream bit by bit, as RFC 1951 packs it: values from their lowest
 // bit, prefix codes from their highest.
@@ -320,7 +320,7 @@ struct Outcome {
 // out_size bytes, each emptied once full, until the decoder ends or wants
 // input there is not.
 Outcome Decode(const std::string& stream, size_t in_step, size_t out_size) {
-  zipfmt::DeflateDecoder decoder;
+  flate::DeflateDecoder decoder;
   std::vector<uint8_t> out(out_size);
   Outcome run{Status::NeedInput, "", 0};
   size_t at = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/crc32.h"
+#include "deflate/crc32.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ void Check(CrcFunction crc, const uint8_t* data, size_t size, uint32_t want) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t want = static_cast<uint32_t>(crc32_z(0, data, size));
-  using namespace zipfmt::crc_internal;
+  using namespace flate::crc_internal;
   Check(Crc32Tables, data, size, want);
   if (CanFold()) Check(Crc32Folding, data, size, want);
   if (CanFoldWide()) Check(Crc32WideFolding, data, size, want);
-  Check(zipfmt::Crc32, data, size, want);
+  Check(flate::Crc32, data, size, want);
   return 0;
 }

@@ -1,6 +1,6 @@
-#include "engine/huffman_table.h"
+#include "deflate/huffman_table.h"
 
-namespace zipfmt {
+namespace flate {
 namespace {
 
 using namespace huffman;
@@ -130,4 +130,4 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
   return true;
 }
 
-}  // namespace zipfmt
+}  // namespace flate

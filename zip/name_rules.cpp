@@ -1,8 +1,8 @@
-#include "engine/name_rules.h"
+#include "zip/name_rules.h"
 
 #include <cstdint>
 
-#include "engine/engine_texts.h"
+#include "zip/zip_texts.h"
 
 namespace zipfmt {
 namespace {
@@ -90,11 +90,11 @@ std::vector<std::string> SplitEntryName(std::string_view name) {
 }
 
 std::string UnsafeNameReason(const std::string& component) {
-  if (component.empty()) return std::string(engine_texts::NameEmpty);
-  if (component == "." || component == "..") return engine_texts::NameIsFolder(component);
+  if (component.empty()) return std::string(zip_texts::NameEmpty);
+  if (component == "." || component == "..") return zip_texts::NameIsFolder(component);
   for (char c : component) {
     auto b = static_cast<uint8_t>(c);
-    if (b < 0x20) return std::string(engine_texts::NameControlCharacter);
+    if (b < 0x20) return std::string(zip_texts::NameControlCharacter);
     switch (c) {
       case '<':
       case '>':
@@ -105,13 +105,13 @@ std::string UnsafeNameReason(const std::string& component) {
       case '|':
       case '?':
       case '*':
-        return engine_texts::NameForbiddenCharacter(c);
+        return zip_texts::NameForbiddenCharacter(c);
       default:
         break;
     }
   }
-  if (component.back() == '.' || component.back() == ' ') return std::string(engine_texts::NameEndsInDotOrBlank);
-  if (IsReservedDeviceName(component)) return std::string(engine_texts::NameReserved);
+  if (component.back() == '.' || component.back() == ' ') return std::string(zip_texts::NameEndsInDotOrBlank);
+  if (IsReservedDeviceName(component)) return std::string(zip_texts::NameReserved);
   return {};
 }
 

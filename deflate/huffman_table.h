@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zipfmt {
+namespace flate {
 
 // One table entry:
 //   bits 0-7   bits the code takes from the stream (the whole code, also in
@@ -51,4 +51,4 @@ constexpr size_t kCodeLengthTableSize = 1u << 7;
 bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsigned root_bits, uint32_t* table,
                 size_t table_size);
 
-}  // namespace zipfmt
+}  // namespace flate

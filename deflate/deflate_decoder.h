@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/huffman_table.h"
+#include "deflate/huffman_table.h"
 
-namespace zipfmt {
+namespace flate {
 
 class DeflateDecoder {
  public:
@@ -92,4 +92,4 @@ class DeflateDecoder {
   size_t window_have_ = 0, window_next_ = 0;
 };
 
-}  // namespace zipfmt
+}  // namespace flate
