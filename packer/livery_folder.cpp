@@ -8,9 +8,10 @@
 
 #include "install/welcome_text.h"
 #include "packer/author_text.h"
-#include "zip/name_rules.h"
+#include "packer/livery_pictures.h"
 #include "packer/packer_texts.h"
 #include "packer/texture_headers.h"
+#include "zip/name_rules.h"
 
 namespace fs = std::filesystem;
 namespace texts = packer_texts;
@@ -21,6 +22,7 @@ namespace {
 // beside them: in a 32-bit process, a few times this much.
 constexpr uintmax_t kMaxTexture = 256u << 20;
 constexpr uintmax_t kMaxWelcome = 32u << 10;
+constexpr uintmax_t kMaxPicture = 1u << 20;
 // The installer takes no larger description from its own file.
 constexpr uintmax_t kMaxDescription = 60u << 10;
 
@@ -48,9 +50,9 @@ bool IsJunk(const std::string& name) {
 // Why a file cannot be part of a livery's textures, or "".
 std::string NotOfALivery(const std::string& name) {
   const std::string n = Lower(name);
-  if (n == "aircraft.cfg") return std::string(texts::kAircraftCfgInTextures);
+  if (n == "aircraft.cfg") return std::string(texts::AircraftCfgInTextures);
   for (const char* suffix : {".exe", ".dll", ".com", ".bat", ".cmd", ".scr", ".ps1", ".vbs", ".js"})
-    if (EndsWith(n, suffix)) return std::string(texts::kProgramInTextures);
+    if (EndsWith(n, suffix)) return std::string(texts::ProgramInTextures);
   return "";
 }
 
@@ -80,6 +82,27 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 std::string NameOf(const fs::path& p) {
   const auto u8 = p.filename().u8string();
   return std::string(u8.begin(), u8.end());
+}
+
+// An optional picture of the author's: taken whole, or refused with what
+// it must be.
+void ReadPicture(const fs::path& path, std::string (*problem)(std::string_view), const char* is, std::string& into,
+                 LiveryFolder& out) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
+  const std::string name = NameOf(path);
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMaxPicture) {
+    out.errors.push_back(texts::PictureTooLarge(name, is));
+    return;
+  }
+  const std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes) {
+    out.errors.push_back(texts::CannotRead(name));
+  } else if (const std::string why = problem(*bytes); !why.empty()) {
+    out.errors.push_back(why);
+  } else {
+    into = *bytes;
+  }
 }
 
 void ReadTextures(const fs::path& folder, LiveryFolder& out) {
@@ -186,6 +209,8 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
       out.welcome = std::move(text.text);
     if (!out.welcome.empty()) CheckWelcome(out);
   }
+  ReadPicture(folder / "emblem.bmp", EmblemProblem, texts::EmblemIs, out.emblem, out);
+  ReadPicture(folder / "icon.ico", IconProblem, texts::IconIs, out.icon, out);
   ReadTextures(folder / "texture", out);
   return out;
 }

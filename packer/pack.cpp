@@ -19,7 +19,7 @@ namespace texts = packer_texts;
 
 namespace {
 
-constexpr int kRcData = 10, kVersion = 16, kManifest = 24;
+constexpr int kIcon = 3, kBitmap = 2, kRcData = 10, kGroupIcon = 14, kVersion = 16, kManifest = 24;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -46,6 +46,16 @@ std::string Installer(const fs::path& base, const fs::path& scratch, const Liver
       {kManifest, L"", 1, ManifestFor(*manifest, livery.values)},
   };
   if (!livery.welcome.empty()) resources.push_back({kRcData, kWelcomeResource, 0, livery.welcome});
+  if (!livery.emblem.empty()) resources.push_back({kBitmap, L"EMBLEM", 0, EmblemResource(livery.emblem)});
+  if (!livery.icon.empty()) {
+    const IconResources icon = IconResourcesOf(livery.icon);
+    resources.push_back({kGroupIcon, L"MAINICON", 0, icon.group});
+    for (size_t i = 0; i < icon.images.size(); ++i)
+      resources.push_back({kIcon, L"", static_cast<int>(i + 1), icon.images[i]});
+    // The kit's own images of ids the new icon leaves free go: no bytes.
+    for (uint16_t id : IconGroupIds(ReadProgramResource(base, kGroupIcon, L"MAINICON").value_or("")))
+      if (id > icon.images.size()) resources.push_back({kIcon, L"", id, ""});
+  }
   fs::copy_file(base, scratch, fs::copy_options::overwrite_existing);
   try {
     UpdateProgramResources(scratch, resources);

@@ -38,10 +38,10 @@ inline std::string SameNameAs(const std::string& name, const std::string& other)
   return "texture\\" + name + ": the name differs from texture\\" + other +
          " only in case, and Windows keeps one of them";
 }
-inline constexpr char kAircraftCfgInTextures[] =
+inline constexpr char AircraftCfgInTextures[] =
     "the aircraft's own file, no texture; the installer writes the livery into the aircraft's Aircraft.cfg, so take "
     "it out of texture";
-inline constexpr char kProgramInTextures[] =
+inline constexpr char ProgramInTextures[] =
     "a program or script, no part of a livery; the user's simulator never runs it, so take it out of texture";
 inline std::string UnknownName(size_t line, const std::string& name, const std::string& known) {
   return "welcome.txt, line " + std::to_string(line) + ": " + name + " stands for no value; the known ones are " +
@@ -51,6 +51,34 @@ inline std::string WrappedLine(size_t line, size_t length, size_t width) {
   return "note: welcome.txt, line " + std::to_string(line) + ": " + std::to_string(length) +
          " characters filled in; the welcome window shows about " + std::to_string(width) +
          " a line and wraps the rest";
+}
+// The author's emblem.bmp and icon.ico.
+inline constexpr char EmblemIs[] =
+    "the emblem is a BMP file of exactly 103 x 84 pixels, uncompressed, of 1, 4, 8, 24 or 32 bits a pixel";
+inline std::string PictureTooLarge(const std::string& file, const char* is) {
+  return file + ": the file is larger than 1 MB; " + is;
+}
+inline std::string EmblemNotBmp() { return std::string("emblem.bmp: not a BMP file; ") + EmblemIs; }
+inline std::string EmblemSize(long long width, long long height) {
+  return "emblem.bmp: " + std::to_string(width) + " x " + std::to_string(height) + " pixels; " + EmblemIs +
+         ", the box the welcome window shows it in";
+}
+inline std::string EmblemFormat(unsigned bits, unsigned compression) {
+  return "emblem.bmp: " + std::to_string(bits) + " bits a pixel" + (compression ? ", compressed" : "") + "; " +
+         EmblemIs;
+}
+inline std::string EmblemCutShort(unsigned long long need, size_t size) {
+  return "emblem.bmp: the file is damaged or cut short: its pixels need " + std::to_string(need) +
+         " bytes, the file has " + std::to_string(size);
+}
+inline constexpr char IconIs[] =
+    "the icon is an ICO file that holds a 16 x 16 and a 32 x 32 image (bitmaps or PNG), as icon editors save it";
+inline std::string IconNotIco() { return std::string("icon.ico: not an ICO file; ") + IconIs; }
+inline std::string IconDamaged(const std::string& why) {
+  return "icon.ico: the file is damaged or cut short: " + why + "; " + IconIs;
+}
+inline std::string IconSizes(const std::string& missing) {
+  return "icon.ico: holds no image of " + missing + " pixels; " + IconIs;
 }
 inline constexpr char EmptyWelcome[] = "welcome.txt: the file is empty; take it out for the standard welcome text";
 inline constexpr char BadWelcome[] = "welcome.txt: not a text file of at most 32 KB";

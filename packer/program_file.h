@@ -20,5 +20,5 @@ std::optional<std::string> ReadProgramResource(const std::filesystem::path& prog
                                                const std::wstring& name);
 
 // Adds or replaces the resources, in the language of the program's own
-// (US English). Throws std::runtime_error naming the failure.
+// (US English); one of no bytes is taken out. Throws std::runtime_error naming the failure.
 void UpdateProgramResources(const std::filesystem::path& program, const std::vector<ProgramResource>& resources);

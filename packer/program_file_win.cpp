@@ -48,8 +48,8 @@ void UpdateProgramResources(const std::filesystem::path& program, const std::vec
   if (!update) throw std::runtime_error(LastError("BeginUpdateResource"));
   for (const ProgramResource& r : resources) {
     const wchar_t* name = r.name.empty() ? MAKEINTRESOURCEW(r.id) : r.name.c_str();
-    if (!UpdateResourceW(update, MAKEINTRESOURCEW(r.type), name, kLanguage, const_cast<char*>(r.bytes.data()),
-                         static_cast<DWORD>(r.bytes.size()))) {
+    void* data = r.bytes.empty() ? nullptr : const_cast<char*>(r.bytes.data());
+    if (!UpdateResourceW(update, MAKEINTRESOURCEW(r.type), name, kLanguage, data, static_cast<DWORD>(r.bytes.size()))) {
       const std::string why = LastError("UpdateResource");
       EndUpdateResourceW(update, TRUE);
       throw std::runtime_error(why);

@@ -168,3 +168,29 @@ std::string ManifestFor(const std::string& manifest, const LiveryValues& v) {
   ReplaceBetween(out, identity, "<description>", "</description>", XmlEscaped(v.name + "-Install"));
   return out;
 }
+
+std::string EmblemResource(const std::string& bmp) { return bmp.substr(14); }
+
+IconResources IconResourcesOf(const std::string& ico) {
+  IconResources out;
+  const uint16_t count = static_cast<uint16_t>(little_endian::Get16(ico, 4));
+  out.group = ico.substr(0, 6);
+  for (uint16_t i = 0; i < count; ++i) {
+    // ICONDIRENTRY, 16 bytes, becomes GRPICONDIRENTRY, 14: the image's
+    // offset in the file gives way to its resource id.
+    const size_t entry = 6 + 16u * i;
+    out.group += ico.substr(entry, 12);
+    Put16(out.group, static_cast<uint16_t>(i + 1));
+    out.images.push_back(ico.substr(little_endian::Get32(ico, entry + 12), little_endian::Get32(ico, entry + 8)));
+  }
+  return out;
+}
+
+std::vector<uint16_t> IconGroupIds(const std::string& group) {
+  std::vector<uint16_t> ids;
+  if (group.size() < 6) return ids;
+  const uint32_t count = little_endian::Get16(group, 4);
+  for (uint32_t i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i)
+    ids.push_back(static_cast<uint16_t>(little_endian::Get16(group, 6 + 14 * i + 12)));
+  return ids;
+}

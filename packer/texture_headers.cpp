@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
+#include "packer/little_endian.h"
+
 namespace {
 
-uint32_t Le32(std::string_view b, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
+using little_endian::Get32;
 
 bool EndsWith(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
@@ -28,7 +25,7 @@ std::string Says(uint64_t header, size_t size) {
 // BITMAPFILEHEADER: "BM", then bfSize, the whole file's size.
 std::string BmpProblem(std::string_view b) {
   if (b.size() < 26 || b.substr(0, 2) != "BM") return "it does not start with a BMP header";
-  const uint32_t size = Le32(b, 2), bits = Le32(b, 10);
+  const uint32_t size = Get32(b, 2), bits = Get32(b, 10);
   if (size != b.size()) return Says(size, b.size());
   if (bits >= b.size()) return "its pixels would begin at byte " + std::to_string(bits) + ", past its end";
   return "";
@@ -39,11 +36,12 @@ std::string BmpProblem(std::string_view b) {
 // block-compressed formats and for plain RGB(A), whose sizes the header gives.
 std::string DdsProblem(std::string_view b) {
   constexpr size_t kHeader = 4 + 124;
-  if (b.size() < kHeader || b.substr(0, 4) != "DDS " || Le32(b, 4) != 124) return "it does not start with a DDS header";
+  if (b.size() < kHeader || b.substr(0, 4) != "DDS " || Get32(b, 4) != 124)
+    return "it does not start with a DDS header";
   constexpr uint32_t kMipMapCount = 0x20000, kFourCc = 0x4, kRgb = 0x40;
-  const uint32_t flags = Le32(b, 8), height = Le32(b, 12), width = Le32(b, 16);
-  const uint32_t mips = (flags & kMipMapCount) && Le32(b, 28) > 0 ? Le32(b, 28) : 1;
-  const uint32_t pixel_flags = Le32(b, 80), bit_count = Le32(b, 88);
+  const uint32_t flags = Get32(b, 8), height = Get32(b, 12), width = Get32(b, 16);
+  const uint32_t mips = (flags & kMipMapCount) && Get32(b, 28) > 0 ? Get32(b, 28) : 1;
+  const uint32_t pixel_flags = Get32(b, 80), bit_count = Get32(b, 88);
   if (width == 0 || height == 0 || width > 65536 || height > 65536 || mips > 32)
     return "its header gives no usable size";
   uint32_t block = 0;

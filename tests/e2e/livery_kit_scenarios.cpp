@@ -4,6 +4,7 @@
 // Their rows are added to CTest one by one with the program each needs
 // (CMakeLists.txt).
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "driver/driver.h"
@@ -30,6 +31,12 @@ std::vector<std::string> SectionLines(const std::string& text, const std::string
     at = end + 2;
   }
   return lines;
+}
+
+std::string Hex(uint32_t rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(rgb));
+  return text;
 }
 
 // An aircraft folder with the second livery's program and data folder.
@@ -70,6 +77,11 @@ void SecondLivery(Driver& d) {
             L"the main folder of the Keswin Orvex, then start it there.\r\n\r\n"
             L"Fenmark Studio \u2013 Troms\u00F8, caf\u00E9 edition\r\n",
         "the author's welcome text, filled in, with the letters of its UTF-8 file");
+  // The author's emblem and icon in place of the kit's, as their files draw them.
+  const Picture shown = Driver::Capture(welcome, /*client_only=*/true);
+  CheckEqual(Hex(shown.At(20, 10)), Hex(0x2060A0), "the emblem's blue");
+  CheckEqual(Hex(shown.At(20, 84 - 42)), Hex(0xFFFFFF), "the emblem's white band");
+  CheckEqual(Hex(shown.At(120 + 16, 16 + 16)), Hex(0x00A040), "the icon's green");
   d.Shot(welcome, "second-livery-welcome");
   d.Press(welcome, 'N', /*alt=*/true);
   HWND main = d.WaitForWindow("orx-nwa-Install v2.3.1");

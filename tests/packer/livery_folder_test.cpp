@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "tests/support/scratch_folder.h"
@@ -52,6 +53,62 @@ std::string Dds(size_t size) {
   return b;
 }
 
+void Put(std::string& b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// A bitmap's BITMAPINFOHEADER, palette and pixels, every byte of them 0x33.
+std::string Dib(int width, int height, int bits, uint32_t compression = 0) {
+  const size_t colours = bits <= 8 ? (size_t{1} << bits) * 4 : 0;
+  const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  std::string b(40 + colours + stride * static_cast<size_t>(std::abs(height)), '\x33');
+  Put(b, 0, 40, 4);
+  Put(b, 4, static_cast<uint32_t>(width), 4);
+  Put(b, 8, static_cast<uint32_t>(height), 4);
+  Put(b, 12, 1, 2);
+  Put(b, 14, static_cast<uint32_t>(bits), 2);
+  Put(b, 16, compression, 4);
+  Put(b, 32, 0, 4);  // all colours of the bit count
+  return b;
+}
+
+// A BMP file: BITMAPFILEHEADER before the bitmap.
+std::string Bmp(int width, int height, int bits, uint32_t compression = 0) {
+  const std::string dib = Dib(width, height, bits, compression);
+  std::string b = "BM" + std::string(12, '\0') + dib;
+  Put(b, 2, static_cast<uint32_t>(b.size()), 4);
+  Put(b, 10, static_cast<uint32_t>(14 + 40 + (bits <= 8 ? (1u << bits) * 4 : 0)), 4);
+  return b;
+}
+
+// An icon image as a bitmap: twice the height for the AND mask below it.
+std::string IconBitmap(int side) {
+  return Dib(side, 2 * side, 32).substr(0, 40 + static_cast<size_t>(side) * side * 4 + ((side + 31) / 32 * 4) * side);
+}
+std::string IconPng(int side) {
+  std::string b = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + std::string(13, '\0') + "IEND";
+  b[18] = static_cast<char>(side >> 8), b[19] = static_cast<char>(side);
+  b[22] = static_cast<char>(side >> 8), b[23] = static_cast<char>(side);
+  return b;
+}
+
+// An ICO file of the images, each listed as `listed` x `listed` pixels (0 for 256).
+std::string Ico(const std::vector<std::pair<int, std::string>>& images) {
+  std::string b(6 + 16 * images.size(), '\0');
+  Put(b, 2, 1, 2);
+  Put(b, 4, static_cast<uint32_t>(images.size()), 2);
+  for (size_t i = 0; i < images.size(); ++i) {
+    const size_t entry = 6 + 16 * i;
+    b[entry] = b[entry + 1] = static_cast<char>(images[i].first & 0xFF);
+    Put(b, entry + 4, 1, 2);
+    Put(b, entry + 6, 32, 2);
+    Put(b, entry + 8, static_cast<uint32_t>(images[i].second.size()), 4);
+    Put(b, entry + 12, static_cast<uint32_t>(b.size()), 4);
+    b += images[i].second;
+  }
+  return b;
+}
+
 TEST(LiveryFolder, TheSampleIsReadWhole) {
   const LiveryFolder folder = ReadLiveryFolder(kSample);
   EXPECT_EQ(folder.errors, std::vector<std::string>{});
@@ -65,6 +122,8 @@ TEST(LiveryFolder, TheSampleIsReadWhole) {
   EXPECT_EQ(folder.values.name, "orx-qal");
   EXPECT_EQ(folder.description, ReadBytes(kSample / "livery.cfg"));
   EXPECT_EQ(folder.welcome, "");
+  EXPECT_EQ(folder.emblem, "");
+  EXPECT_EQ(folder.icon, "");
 }
 
 TEST(LiveryFolder, SystemAndEditorFilesAreLeftOutWithANote) {
@@ -228,6 +287,64 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
         "{manufacturer} {aircraft} {variation} {data_folder}",
         "welcome.txt, line 2: {Sim} stands for no value; the known ones are {name} {version} {maker} {sim} "
         "{manufacturer} {aircraft} {variation} {data_folder}"}},
+      {"an emblem that is no BMP",
+       [](const fs::path& l) { WriteBytes(l / "emblem.bmp", "\x89PNG\r\n\x1A\n" + std::string(100, '\0')); },
+       {"emblem.bmp: not a BMP file; the emblem is a BMP file of exactly 103 x 84 pixels, uncompressed, of 1, 4, 8, "
+        "24 or 32 bits a pixel"}},
+      {"an emblem of another size",
+       [](const fs::path& l) { WriteBytes(l / "emblem.bmp", Bmp(104, 84, 24)); },
+       {"emblem.bmp: 104 x 84 pixels; the emblem is a BMP file of exactly 103 x 84 pixels, uncompressed, of 1, 4, 8, "
+        "24 or 32 bits a pixel, the box the welcome window shows it in"}},
+      {"an emblem compressed",
+       [](const fs::path& l) { WriteBytes(l / "emblem.bmp", Bmp(103, 84, 8, 1)); },
+       {"emblem.bmp: 8 bits a pixel, compressed; the emblem is a BMP file of exactly 103 x 84 pixels, "
+        "uncompressed, of 1, 4, 8, 24 or 32 bits a pixel"}},
+      {"an emblem of 16 bits a pixel",
+       [](const fs::path& l) { WriteBytes(l / "emblem.bmp", Bmp(103, -84, 16)); },
+       {"emblem.bmp: 16 bits a pixel; the emblem is a BMP file of exactly 103 x 84 pixels, uncompressed, of 1, 4, "
+        "8, 24 or 32 bits a pixel"}},
+      {"an emblem cut short",
+       [](const fs::path& l) { WriteBytes(l / "emblem.bmp", Bmp(103, 84, 24).substr(0, 20000)); },
+       {"emblem.bmp: the file is damaged or cut short: its pixels need 26262 bytes, the file has 20000"}},
+      {"an emblem too large to be one",
+       [](const fs::path& l) { WriteBytes(l / "emblem.bmp", std::string((1 << 20) + 1, 'B')); },
+       {"emblem.bmp: the file is larger than 1 MB; the emblem is a BMP file of exactly 103 x 84 pixels, "
+        "uncompressed, of 1, 4, 8, 24 or 32 bits a pixel"}},
+      {"an icon that is no ICO",
+       [](const fs::path& l) { WriteBytes(l / "icon.ico", Bmp(32, 32, 24)); },
+       {"icon.ico: not an ICO file; the icon is an ICO file that holds a 16 x 16 and a 32 x 32 image (bitmaps or "
+        "PNG), as icon editors save it"}},
+      {"an icon without its small image",
+       [](const fs::path& l) {
+         WriteBytes(l / "icon.ico", Ico({{32, IconBitmap(32)}, {48, IconBitmap(48)}}));
+       },
+       {"icon.ico: holds no image of 16 x 16 pixels; the icon is an ICO file that holds a 16 x 16 and a 32 x 32 "
+        "image (bitmaps or PNG), as icon editors save it"}},
+      {"an icon with neither size",
+       [](const fs::path& l) {
+         WriteBytes(l / "icon.ico", Ico({{0, IconPng(256)}}));
+       },
+       {"icon.ico: holds no image of 16 x 16 and 32 x 32 pixels; the icon is an ICO file that holds a 16 x 16 and "
+        "a 32 x 32 image (bitmaps or PNG), as icon editors save it"}},
+      {"an icon cut short",
+       [](const fs::path& l) {
+         const std::string ico = Ico({{16, IconBitmap(16)}, {32, IconBitmap(32)}});
+         WriteBytes(l / "icon.ico", ico.substr(0, ico.size() - 1));
+       },
+       {"icon.ico: the file is damaged or cut short: an image lies past its end; the icon is an ICO file that "
+        "holds a 16 x 16 and a 32 x 32 image (bitmaps or PNG), as icon editors save it"}},
+      {"an icon whose image is not of its listed size",
+       [](const fs::path& l) {
+         WriteBytes(l / "icon.ico", Ico({{16, IconBitmap(16)}, {32, IconBitmap(24)}}));
+       },
+       {"icon.ico: the file is damaged or cut short: an image is not of the size its directory gives; the icon is "
+        "an ICO file that holds a 16 x 16 and a 32 x 32 image (bitmaps or PNG), as icon editors save it"}},
+      {"an icon whose image is neither bitmap nor PNG",
+       [](const fs::path& l) {
+         WriteBytes(l / "icon.ico", Ico({{16, IconBitmap(16)}, {32, "GIF89a" + std::string(60, '\0')}}));
+       },
+       {"icon.ico: the file is damaged or cut short: an image is neither a bitmap nor a PNG; the icon is an ICO "
+        "file that holds a 16 x 16 and a 32 x 32 image (bitmaps or PNG), as icon editors save it"}},
       {"a welcome text of 0 bytes",
        [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
@@ -313,6 +430,25 @@ TEST(LiveryFolder, TheAuthorsTextIsTakenInWindows1252) {
               sample.substr(0, name_at) + expected + sample.substr(name_end) + "line8=" + expected + "\n")
         << c.form;
     EXPECT_EQ(folder.welcome, expected + "\r\n{variation}\r\n") << c.form;
+  }
+}
+
+// The emblem may be stored bottom up or top down, in any of the bit
+// counts LoadImage takes; the icon's images as bitmaps or PNG, more sizes
+// beside the two it needs.
+TEST(LiveryFolder, AnAuthorsEmblemAndIconAreTaken) {
+  ScratchFolder scratch;
+  const fs::path livery = CopyOfSample();
+  for (const std::string& emblem : {Bmp(103, 84, 4), Bmp(103, -84, 24), Bmp(103, 84, 32), Bmp(103, 84, 1)}) {
+    for (const std::string& icon : {Ico({{16, IconBitmap(16)}, {32, IconBitmap(32)}}),
+                                    Ico({{0, IconPng(256)}, {32, IconPng(32)}, {16, IconPng(16)}})}) {
+      WriteBytes(livery / "emblem.bmp", emblem);
+      WriteBytes(livery / "icon.ico", icon);
+      const LiveryFolder folder = ReadLiveryFolder(livery);
+      EXPECT_EQ(folder.errors, std::vector<std::string>{});
+      EXPECT_EQ(folder.emblem, emblem);
+      EXPECT_EQ(folder.icon, icon);
+    }
   }
 }
 

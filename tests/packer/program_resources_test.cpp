@@ -55,3 +55,25 @@ TEST(ProgramResources, TheVersionResourceHoldsTheLiverysStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// An ICO file's directory entries keep their first 12 bytes in the icon
+// group; the image's offset gives way to the id of its RT_ICON resource.
+TEST(ProgramResources, AnIconBecomesAGroupAndItsImages) {
+  const std::string ico = std::string(
+                              "\0\0\1\0\2\0"
+                              "\x10\x10\0\0\1\0\x20\0\3\0\0\0\x26\0\0\0"
+                              "\x20\x20\0\0\1\0\x20\0\2\0\0\0\x29\0\0\0",
+                              38) +
+                          "abc" + "de";
+  const IconResources icon = IconResourcesOf(ico);
+  EXPECT_EQ(icon.group, std::string("\0\0\1\0\2\0"
+                                    "\x10\x10\0\0\1\0\x20\0\3\0\0\0\1\0"
+                                    "\x20\x20\0\0\1\0\x20\0\2\0\0\0\2\0",
+                                    34));
+  EXPECT_EQ(icon.images, (std::vector<std::string>{"abc", "de"}));
+  EXPECT_EQ(IconGroupIds(icon.group), (std::vector<uint16_t>{1, 2}));
+}
+
+}  // namespace
