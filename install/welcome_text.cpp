@@ -84,7 +84,10 @@ std::string WelcomeText(const LiveryValues& livery, std::string_view own_text) {
 
 std::string KnownWelcomeNames() {
   std::string list;
-  for (std::string_view name : kNames) list += (list.empty() ? "" : " ") + std::string(name);
+  for (std::string_view name : kNames) {
+    if (!list.empty()) list += ' ';
+    list.append(name);
+  }
   return list;
 }
 
