@@ -12,6 +12,7 @@
 #include "install/target_check.h"
 #include "tests/support/aircraft_folder.h"
 #include "tests/support/recording_window_side.h"
+#include "tests/support/texture_install.h"
 
 #ifndef ORX_REAL_ENGINE
 #error "the extraction step is tested over the real engine"
@@ -85,14 +86,7 @@ void RunCase(const Case& c, int overwrite) {
 
   RecordingWindowSide ui;
   ui.progress = 36;  // where the entry writer leaves the gauge
-  InstallState state;
-  state.VariationIndex = 1;
-  state.OverwriteExisting = overwrite;
-  state.TextureDir = ".\\texture.1";
-  {
-    TZipMaster zip(ui);
-    ExtractTextures(ui, zip, state);
-  }
+  test_support::InstallTextures(ui, overwrite);
 
   EXPECT_EQ(Messages(ui), c.messages);
   EXPECT_EQ(ui.status, c.status);
@@ -286,11 +280,7 @@ TEST(ExtractionStep, AFailureLeavesAfterTheFinalSettings) {
   folder.DataFolder(Archive("folders_only.zip"), BuildPath(ORX_REAL_ENGINE));
   FailingUi ui;
   ui.progress = 36;
-  InstallState state;
-  state.VariationIndex = 1;
-  state.TextureDir = ".\\texture.1";
-  TZipMaster zip(ui);
-  EXPECT_THROW(ExtractTextures(ui, zip, state), std::runtime_error);
+  EXPECT_THROW(test_support::InstallTextures(ui), std::runtime_error);
   EXPECT_EQ(ui.events, (Strings{"message: " + kNoFiles, "enable cancel"}));
   EXPECT_EQ(ui.progress, 100);
 }

@@ -14,11 +14,11 @@
 #include "archive/zip_master.h"
 #include "engine/unzdll.h"
 #include "install/config_access.h"
-#include "install/extraction_step.h"
 #include "tests/install/config_test_support.h"
 #include "tests/reliability/zip_builder.h"
 #include "tests/support/build_path.h"
 #include "tests/support/recording_window_side.h"
+#include "tests/support/texture_install.h"
 
 namespace fs = std::filesystem;
 
@@ -84,12 +84,7 @@ class NestedAircraft {
 // The extraction of an install: into .\texture.1, stored folder names dropped.
 RecordingWindowSide Install(int overwrite = 0) {
   RecordingWindowSide ui;
-  InstallState state;
-  state.VariationIndex = 1;
-  state.OverwriteExisting = overwrite;
-  state.TextureDir = ".\\texture.1";
-  TZipMaster zip(ui);
-  ExtractTextures(ui, zip, state);
+  test_support::InstallTextures(ui, overwrite);
   return ui;
 }
 

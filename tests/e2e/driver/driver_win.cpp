@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/support/host_command_win.h"
+#include "tests/support/window_probe_win.h"
 
 std::vector<Scenario>& ScenarioTable::All() {
   static std::vector<Scenario> all;
@@ -53,27 +54,6 @@ void MakeFolders(const std::string& path) {
 
 void Copy(const std::string& from, const std::string& to) {
   Check(CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE, "cannot copy " + from + " to " + to);
-}
-
-struct FindContext {
-  DWORD pid;
-  std::vector<HWND>* out;
-};
-
-BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lp) {
-  auto* ctx = reinterpret_cast<FindContext*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  RECT r;
-  if (pid == ctx->pid && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &r) && r.right > r.left && r.bottom > r.top) {
-    ctx->out->push_back(hwnd);
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK CollectChild(HWND hwnd, LPARAM lp) {
-  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
-  return TRUE;
 }
 
 INPUT KeyInput(WORD vk, bool up) {
@@ -144,12 +124,7 @@ DWORD Driver::WaitForExit(int timeout_ms) {
   return code;
 }
 
-std::vector<HWND> Driver::Windows() const {
-  std::vector<HWND> out;
-  FindContext ctx{process_.dwProcessId, &out};
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&ctx));
-  return out;
-}
+std::vector<HWND> Driver::Windows() const { return window_probe::TopWindows(process_.dwProcessId); }
 
 void Driver::WaitUntil(const std::function<bool()>& done, const std::string& what, int timeout_ms,
                        const std::function<size_t()>& progress) {
@@ -201,41 +176,15 @@ void Driver::WaitDrawn(HWND top) {
       "the window \"" + Text(top) + "\" to be drawn");
 }
 
-std::string Driver::Text(HWND hwnd) {
-  char buffer[4096] = {};
-  // WM_GETTEXT reaches into the other process; GetWindowText would not for
-  // controls. A program that is busy for a while (the entry writer runs no
-  // window loop) answers late, not wrongly: only a hang gives up.
-  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kHangLimitMs,
-                      nullptr);
-  return buffer;
-}
+std::string Driver::Text(HWND hwnd) { return window_probe::Text(hwnd); }
 
-std::wstring Driver::WideText(HWND hwnd) {
-  wchar_t buffer[4096] = {};
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kHangLimitMs,
-                      nullptr);
-  return buffer;
-}
+std::wstring Driver::WideText(HWND hwnd) { return window_probe::WideText(hwnd); }
 
-std::string Driver::ClassOf(HWND hwnd) {
-  char name[256] = {};
-  GetClassNameA(hwnd, name, sizeof name);
-  return name;
-}
+std::string Driver::ClassOf(HWND hwnd) { return window_probe::ClassOf(hwnd); }
 
-std::vector<HWND> Driver::Descendants(HWND top) {
-  std::vector<HWND> out;
-  EnumChildWindows(top, CollectChild, reinterpret_cast<LPARAM>(&out));
-  return out;
-}
+std::vector<HWND> Driver::Descendants(HWND top) { return window_probe::Children(top); }
 
-HWND Driver::Child(HWND top, const std::string& text) {
-  for (HWND hwnd : Descendants(top)) {
-    if (Text(hwnd) == text) return hwnd;
-  }
-  return nullptr;
-}
+HWND Driver::Child(HWND top, const std::string& text) { return window_probe::ChildWithText(top, text); }
 
 HWND Driver::ChildOfClass(HWND top, const std::string& window_class, int n) {
   for (HWND hwnd : Descendants(top)) {

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_path.h"
+#include "tests/support/window_probe_win.h"
+
 namespace {
 
 constexpr char kWelcomeCaption[] = "Welcome to the Orvex Brisko install program";
@@ -31,59 +34,11 @@ std::string report;
 
 void Say(const std::string& line) { report += line + "\n"; }
 
-std::string Text(HWND hwnd) {
-  char buffer[4096] = {};
-  DWORD_PTR ignored = 0;
-  // A program busy for a few seconds (the entry writer runs no window loop)
-  // answers late; giving up early would leave a caption empty and the main
-  // window taken for a box.
-  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, kStepTimeoutMs,
-                      &ignored);
-  return buffer;
-}
-
-struct Search {
-  DWORD pid;
-  std::vector<HWND>* found;
-};
-
-BOOL CALLBACK CollectTop(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == s->pid && IsWindowVisible(hwnd)) s->found->push_back(hwnd);
-  return TRUE;
-}
-
-BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
-  reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
-  return TRUE;
-}
-
-std::vector<HWND> TopWindows(DWORD pid) {
-  std::vector<HWND> found;
-  Search s{pid, &found};
-  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
-  return found;
-}
-
-std::vector<HWND> Children(HWND top) {
-  std::vector<HWND> found;
-  EnumChildWindows(top, CollectChild, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND ChildWithText(HWND top, const std::string& text) {
-  for (HWND child : Children(top))
-    if (Text(child) == text) return child;
-  return nullptr;
-}
-
-std::string ClassOf(HWND hwnd) {
-  char window_class[64] = {};
-  GetClassNameA(hwnd, window_class, sizeof window_class);
-  return window_class;
-}
+using window_probe::Children;
+using window_probe::ChildWithText;
+using window_probe::ClassOf;
+using window_probe::Text;
+using window_probe::TopWindows;
 
 // A message box, a confirmation or the error box: the toolkit's dialogs or
 // the system's. The application's own task-bar window is none of them.
@@ -207,9 +162,9 @@ bool Step(const std::string& program, const std::string& folder, int kill_ms, co
 
 int Finish(int code) {
   if (const char* file = std::getenv("ORX_RESULT_FILE")) {
-    // A Unix path from the script that started Wine: drive Z: is its root.
+    // A Unix path from the script that started Wine.
     std::string path = file;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    if (!path.empty() && path[0] == '/') path = BuildPath(path).string();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
       std::fprintf(f, "%d\n%s", code, report.c_str());
       std::fclose(f);
