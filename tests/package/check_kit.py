@@ -5,6 +5,7 @@
     check_kit.py version PROGRAM WINDRES
     check_kit.py pack WINE_RUN BUILD_DIR KIT_DIR LIVERY_DIR DIST_DIR PACKAGE.zip WORK_DIR
     check_kit.py over-packed WINE_RUN BUILD_DIR KIT_DIR PACKED_PROGRAM LIVERY_DIR WORK_DIR
+    check_kit.py make-package MAKE_PACKAGE BUILD_DIR LIVERY_DIR WORK_DIR
 
 Exit code 0 when the check holds; otherwise every problem found is printed.
 """
@@ -152,7 +153,32 @@ def check_over_packed(wine_run, build_dir, kit_dir, packed_program, livery, work
     expect(not os.path.exists(out), "the refused pack made %s" % out)
 
 
-CHECKS = {"stamps": check_stamps, "version": check_version, "pack": check_pack, "over-packed": check_over_packed}
+def check_make_package(make_package, build_dir, livery, work):
+    """tools/make-package on Linux: the packer's lines end in LF alone, and
+    the paths in them are the Linux ones the author gave."""
+    shutil.rmtree(work, ignore_errors=True)
+    bad = os.path.join(work, "bad livery")
+    shutil.copytree(livery, bad)
+    os.makedirs(os.path.join(bad, "texture", "night"))
+    os.remove(os.path.join(bad, "livery.cfg"))
+    env = dict(os.environ, ORX_BUILD_ROOT=os.path.dirname(os.path.abspath(build_dir)))
+    run = subprocess.run([make_package, bad, os.path.join(work, "out")], capture_output=True, env=env, timeout=600)
+    expect(run.returncode == 1, "the bad folder's pack ended with %d" % run.returncode)
+    expect(run.stdout.decode().split("\n") == [
+        "livery.cfg: there is no such file in %s; the kit's sample livery shows one" % bad,
+        "texture/night: a sub-folder; the installer puts every file directly into texture.N, so move its files up "
+        "or take it out",
+        "Nothing was made: 2 problems to mend in the livery's folder.", ""], "the bad folder's pack said %r" % run.stdout)
+    out = os.path.join(work, "out")
+    run = subprocess.run([make_package, livery, out], capture_output=True, env=env, timeout=600)
+    expect(run.returncode == 0, "the pack ended with %d: %r" % (run.returncode, run.stderr))
+    made = "Made %s/orx-qal-Install.exe and its data folder" % out
+    expect(made.encode() in run.stdout and b"\r" not in run.stdout and b"Z:" not in run.stdout,
+           "the pack said %r" % run.stdout)
+
+
+CHECKS = {"stamps": check_stamps, "version": check_version, "pack": check_pack, "over-packed": check_over_packed,
+          "make-package": check_make_package}
 
 if __name__ == "__main__":
     check_package.CHECKS = CHECKS
