@@ -3,11 +3,13 @@
 Ratios are a peer's median wall time divided by ours: above 1 means ours is
 faster."""
 MIB = 1024 * 1024
-OURS, FLOOR = "ours", "zlib"
+OURS, FLOOR = "ours", "floor"
 # The goals, all in one run.
 AHEAD = 1.0                  # livery and small files: ahead of the best peer
 LARGE_VS_BSDTAR = 1.2        # one large entry, 2 cores and more
 LARGE_VS_FLOOR = 1.1         # one large entry, one core: ours / zlib's floor
+SMALL_VS_DIRECT = 1.2        # small files, one core: ours / the direct-create floor
+DECODER_VS_LIBDEFLATE = 1.1  # the decoder alone, one core: ours / libdeflate, every shape and build
 WINE_VS_NATIVE = 1.5         # the request under Wine / natively, livery deflated
 PEAK_AT_MANY = 16 * MIB      # peak memory at 80,000 entries
 
@@ -25,14 +27,32 @@ def best_peer(shape, cores):
 
 
 def floor_s(shape, cores=1):
+    """zlib's floor: read, and inflate with the CRC on one core."""
     f = shape["tools"][FLOOR][str(cores)]
     return f["read_s"] + f["decode_s"]
+
+
+def direct_floor_s(shape, cores):
+    """The direct-create floor: read, libdeflate's decode with the CRC (on
+    as many threads as cores), and each file written straight under its name
+    on one thread."""
+    f = shape["tools"][FLOOR][str(cores)]
+    return f["read_s"] + (f["libdeflate_s"] if cores == 1 else f["decode_parallel_s"]) + f["write_s"]
+
+
+def decoder_s(run, name):
+    """A decoder's median round in the thread's own CPU time, which a busy machine disturbs least."""
+    return run[name]["cpu_median_s"]
+
+
+def decoder_ratio(run):
+    return decoder_s(run, "ours") / decoder_s(run, "libdeflate")
 
 
 def goals(results):
     checks = []  # label, value, bound, met
     shapes = results["shapes"]
-    for kind in ("deflated", "stored", "small"):
+    for kind in ("deflated", "stored", "small", "many"):
         if kind not in shapes:
             continue
         s = shapes[kind]
@@ -40,6 +60,10 @@ def goals(results):
             peer = best_peer(s, c)
             ratio = wall(s, peer, c) / wall(s, OURS, c)
             checks.append((f"{s['title']}, {c} core{'s' if c > 1 else ''}: best peer ({peer}) / ours", ratio, AHEAD, ratio > AHEAD))
+        if kind in ("small", "many") and 1 in s["cores"]:
+            ratio = wall(s, OURS, 1) / direct_floor_s(s, 1)
+            checks.append((f"{s['title']}, 1 core: ours / the direct-create floor", ratio, SMALL_VS_DIRECT,
+                           ratio <= SMALL_VS_DIRECT))
     if "large" in shapes:
         s = shapes["large"]
         for c in s["cores"]:
@@ -51,6 +75,12 @@ def goals(results):
                 ratio = wall(s, "bsdtar", c) / wall(s, OURS, c)
                 checks.append((f"one large entry, {c} cores: bsdtar / ours", ratio, LARGE_VS_BSDTAR,
                                ratio >= LARGE_VS_BSDTAR))
+    for build, runs in results.get("decoders", {}).get("builds", {}).items():
+        for kind, run in runs.items():
+            if "libdeflate" in run:
+                ratio = decoder_ratio(run)
+                checks.append((f"decoder alone ({build}), {kind}: ours / libdeflate", ratio, DECODER_VS_LIBDEFLATE,
+                               ratio <= DECODER_VS_LIBDEFLATE))
     if "wine" in results:
         w = results["wine"]["shapes"]["deflated"]
         ratio = w["wine"]["extract_s"] / w["native"]["extract_s"]
@@ -84,14 +114,31 @@ def shape_table(kind, s):
     lines.append("| ours: CPU s | " + " | ".join(f"{o['cpu_s']:.2f}" for o in ours) + " |")
     lines.append("| ours: voluntary switches | " + " | ".join(f"{o['switches']:.0f}" for o in ours) + " |")
     lines.append("| ours: peak RSS MiB | " + " | ".join(f"{o['peak_bytes'] / MIB:.1f}" for o in ours) + " |")
+    lines.append("| direct-create floor, ms (ours / floor) | " + " | ".join(
+        f"{direct_floor_s(s, c) * 1e3:.1f} ({wall(s, OURS, c) / direct_floor_s(s, c):.2f})" for c in counts) + " |")
     f1 = s["tools"][FLOOR]["1"] if "1" in s["tools"][FLOOR] else None
     if f1:
-        fa = s["tools"][FLOOR][str(counts[-1])]
-        lines += ["", f"zlib's floor, one process that reads the archive ({f1['read_s'] * 1e3:.1f} ms) and "
-                      f"inflates every entry in memory with its CRC on one core ({f1['decode_s'] * 1e3:.1f} ms): "
-                      f"{floor_s(s) * 1e3:.1f} ms; the inflate spread over {counts[-1]} threads "
-                      f"{fa['decode_parallel_s'] * 1e3:.1f} ms; the plain write of the files "
-                      f"{f1['write_s'] * 1e3:.1f} ms."]
+        lines += ["", f"The floors, one process that reads the archive ({f1['read_s'] * 1e3:.1f} ms), decodes every "
+                      f"entry in memory with its CRC on one core (zlib {f1['decode_s'] * 1e3:.1f} ms, so zlib's floor "
+                      f"{floor_s(s) * 1e3:.1f} ms; libdeflate {f1['libdeflate_s'] * 1e3:.1f} ms) and writes each "
+                      f"file straight under its name ({f1['write_s'] * 1e3:.1f} ms); the direct-create floor is "
+                      "read + libdeflate (spread over as many threads as cores) + write."]
+    return lines + [""]
+
+
+def decoder_table(d):
+    builds = d["builds"]
+    lines = [f"**The decoders alone**, one core, every deflated entry from memory into memory with its size known, "
+             f"no CRC ({d['rounds']} alternating rounds, medians of the thread's CPU time (on Windows: of the wall clock), "
+             "ms; ours / libdeflate and ours / zlib):", "",
+             "| build | archive | ours | libdeflate | zlib | ours / libdeflate | ours / zlib |",
+             "|---|---|---:|---:|---:|---:|---:|"]
+    for build, runs in builds.items():
+        for kind, r in runs.items():
+            ours, z = decoder_s(r, "ours"), decoder_s(r, "zlib")
+            ld = decoder_s(r, "libdeflate") if "libdeflate" in r else None
+            lines.append(f"| {build} | {kind} | {ours * 1e3:.1f} | {f'{ld * 1e3:.1f}' if ld else '-'} | "
+                         f"{z * 1e3:.1f} | {f'{ours / ld:.2f}' if ld else '-'} | {ours / z:.2f} |")
     return lines + [""]
 
 
@@ -101,6 +148,8 @@ def markdown(results, info, tool_versions, checks):
              f"the tools alternating, each held to its cores by taskset; {info['minutes']:.1f} minutes in all.", ""]
     for kind, s in results["shapes"].items():
         lines += shape_table(kind, s)
+    if "decoders" in results:
+        lines += decoder_table(results["decoders"])
     if "memory" in results:
         m = results["memory"]
         lines += [f"**Memory at {m['entries']:,} entries** (`many.zip`, {m['cores']} cores): ours peaks at "

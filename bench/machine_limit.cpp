@@ -1,16 +1,20 @@
 // What one core of this machine allows for an archive, as a floor under
 // every extractor's time: raw inflate plus CRC-32 of each entry from memory
-// into memory, and the plain write of the same bytes into new files.
+// into memory, with zlib and with libdeflate (the fastest known decoder,
+// one-shot with the known size), and the plain write of the same bytes into
+// new files, each created straight under its name.
 //
 //   machine_limit ARCHIVE DEST_DIR [THREADS]
 //
 // Prints one line of JSON: seconds for reading the archive into memory, for
-// the decode on one core, for the decode with the entries spread over THREADS
-// threads (default: none), and for the write; and the bytes decoded. Read
-// plus decode on one core is zlib's floor: a process that only reads and
-// inflates in memory.
+// the decode on one core with zlib and with libdeflate, for libdeflate's
+// decode with the entries spread over THREADS threads (default: none), and for the
+// write; and the bytes decoded. Read plus decode on one core is a decoder's
+// floor: a process that only reads and inflates in memory; read plus
+// libdeflate's decode plus the write is the direct-create floor.
 #include <fcntl.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -67,6 +71,17 @@ void Decode(Entry& e) {
   if (crc != e.crc) Die("CRC mismatch for " + e.name);
 }
 
+void DecodeLibdeflate(libdeflate_decompressor* d, Entry& e) {
+  if (e.deflated) {
+    if (libdeflate_deflate_decompress(d, e.data, e.compressed, e.out.data(), e.out.size(), nullptr) !=
+        LIBDEFLATE_SUCCESS)
+      Die("libdeflate failed for " + e.name);
+  } else {
+    std::copy(e.data, e.data + e.compressed, e.out.data());
+  }
+  if (libdeflate_crc32(0, e.out.data(), e.out.size()) != e.crc) Die("CRC mismatch for " + e.name);
+}
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) Die("cannot create " + path);
@@ -116,6 +131,13 @@ int main(int argc, char** argv) {
   for (Entry& e : entries) Decode(e);
   double decode = Seconds(start);
 
+  libdeflate_decompressor* fastest = libdeflate_alloc_decompressor();
+  if (!fastest) Die("libdeflate_alloc_decompressor");
+  start = std::chrono::steady_clock::now();
+  for (Entry& e : entries) DecodeLibdeflate(fastest, e);
+  double libdeflate = Seconds(start);
+  libdeflate_free_decompressor(fastest);
+
   double parallel = 0;
   if (threads > 0) {
     start = std::chrono::steady_clock::now();
@@ -123,7 +145,10 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t)
       pool.emplace_back([&] {
-        for (size_t i; (i = next.fetch_add(1)) < entries.size();) Decode(entries[i]);
+        libdeflate_decompressor* mine = libdeflate_alloc_decompressor();
+        if (!mine) Die("libdeflate_alloc_decompressor");
+        for (size_t i; (i = next.fetch_add(1)) < entries.size();) DecodeLibdeflate(mine, entries[i]);
+        libdeflate_free_decompressor(mine);
       });
     for (std::thread& t : pool) t.join();
     parallel = Seconds(start);
@@ -134,8 +159,8 @@ int main(int argc, char** argv) {
   double write = Seconds(start);
 
   std::printf(
-      "{\"read_s\": %.6f, \"decode_s\": %.6f, \"decode_parallel_s\": %.6f, \"threads\": %u, "
-      "\"write_s\": %.6f, \"bytes\": %llu}\n",
-      read, decode, parallel, threads, write, static_cast<unsigned long long>(total));
+      "{\"read_s\": %.6f, \"decode_s\": %.6f, \"libdeflate_s\": %.6f, \"decode_parallel_s\": %.6f, "
+      "\"threads\": %u, \"write_s\": %.6f, \"bytes\": %llu}\n",
+      read, decode, libdeflate, parallel, threads, write, static_cast<unsigned long long>(total));
   return 0;
 }

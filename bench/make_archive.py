@@ -8,7 +8,8 @@ Three more shapes, all deflated at level 6 and all built from the same
 texture bytes, so that they deflate alike:
   large: one entry of 200 MiB, a texture atlas of 1 MiB pieces of them;
   small: 20,000 files of 1 to 8 KB, slices of the textures and the texts;
-  many:  80,000 files of 16 to 256 bytes, for the engine's memory per entry.
+  many:  80,000 files of 100 bytes to 2 KB, raced too, and for the engine's
+         memory per entry.
 
     make_archive.py OUT_DIR      writes OUT_DIR/<shape>/ (the files) and
                                  OUT_DIR/<shape>.zip for every shape
@@ -129,7 +130,7 @@ def make_files(rng):
 LARGE_BYTES = 200 * 1024 * 1024
 LARGE_PIECE = 1024 * 1024
 SMALL_COUNT, SMALL_SIZES = 20000, (1024, 8 * 1024)
-MANY_COUNT, MANY_SIZES = 80000, (16, 256)
+MANY_COUNT, MANY_SIZES = 80000, (100, 2048)
 
 
 def large_files(rng, livery):

@@ -7,15 +7,19 @@ fresh empty folder at each core count in turn (taskset for us and the peers
 alike), the order of the tools rotating every round; one untimed round first
 and the last timed round also compare every tool's output with the original
 files. Wall time is taken around the process from spawn to exit; peak memory,
-CPU time and voluntary context switches come from /usr/bin/time. zlib's floor,
+CPU time and voluntary context switches come from /usr/bin/time. The floors,
 a process that only reads the archive and inflates it in memory with its
-CRC-32, is measured in the same rounds by machine_limit. Then the memory of
-one request over 80,000 entries, and, when a Windows build of the front end
-is given, the engine as UNZDLL.DLL under Wine beside the native library.
+CRC-32 (with zlib and with libdeflate) and then writes the files straight
+under their names, are measured in the same rounds by machine_limit. Then the
+decoders alone on one core (decode_speed: ours, zlib, libdeflate on the same
+streams, natively and in the 32-bit build), the memory of one request over
+80,000 entries, and, when a Windows build of the front end is given, the
+engine as UNZDLL.DLL under Wine beside the native library.
 
     run_bench.py --work DIR [--runs N] [--cores 1,2,4,15] [--wine DIR] [--no-goals]
 
-DIR holds build/ (unzip_bench, machine_limit, the engine) and data/ (from
+DIR holds build/ (unzip_bench, machine_limit, decode_speed, the engine),
+i686/ (decode_speed built 32-bit, when it could be) and data/ (from
 make_archive.py); the results go to DIR/results.json and DIR/results.md.
 """
 import argparse
@@ -32,14 +36,16 @@ import time
 import bench_report
 
 OURS = "ours"
-FLOOR = "zlib"
+FLOOR = "floor"
 # name, archive, folder of its files, timed runs as a share of --runs
 SHAPES = [
     ("livery, deflated", "deflated", "livery", 1.0),
     ("livery, stored", "stored", "livery", 1.0),
     ("one large entry", "large", "large", 0.6),
     ("20,000 small files", "small", "small", 0.6),
+    ("80,000 small files", "many", "many", 0.6),
 ]
+DECODER_SHAPES = ("deflated", "large", "small", "many")
 MEMORY_SHAPE = ("many", "many", 3)  # archive, folder, runs: ours only, every core
 WINE_SHAPES = ("deflated", "stored")
 
@@ -133,7 +139,8 @@ def versions():
             "zipfile": "Python " + first_line(["/usr/bin/python3", "-c", "import platform; print(platform.python_version())"]),
             "miniunzip": "minizip " + package("minizip"),
             "unzip": "Info-ZIP unzip " + package("unzip"),
-            "zlib": package("zlib1g")}
+            "zlib": package("zlib1g"),
+            "libdeflate": package("libdeflate0")}
 
 
 class Race:
@@ -184,6 +191,19 @@ class Race:
                    for i in range(runs)]
         return {"entries": len(os.listdir(expected)), "cores": cores, **summarise(figures)}
 
+    def decoders(self, builds, rounds):
+        """The decoders alone, each build's decode_speed on one core, the
+        builds alternating shape by shape; every decoder's output is held
+        against zlib's inside the tool."""
+        data = os.path.join(self.work, "data")
+        results = {name: {} for name, *_ in builds}
+        for i, kind in enumerate(DECODER_SHAPES):
+            for name, argv, drive in (builds if i % 2 == 0 else builds[::-1]):
+                command = argv + [drive + os.path.join(data, kind + ".zip"), str(rounds)]
+                _, stdout = self.run("decode-" + name, pinned(command, 1), os.path.join(self.out_root, "decode"))
+                results[name][kind] = json.loads(stdout.decode().strip().splitlines()[-1])
+        return {"rounds": rounds, "builds": results}
+
     def wine(self, wine_build, runs, cores):
         """The DLL under Wine and the native library, alternating, on the
         livery archives: the request's own time (the front end's extract_s),
@@ -209,6 +229,19 @@ class Race:
                         got[name].append(figures)
             results[kind] = {n: summarise(f) for n, f in got.items()}
         return {"cores": cores, "runs": runs, "shapes": results}
+
+
+def decoder_builds(work, wine_build):
+    """decode_speed natively, built 32-bit natively, and for Windows under Wine (ours and zlib only)."""
+    builds = []
+    for name, path in (("native", os.path.join(work, "build", "decode_speed")),
+                       ("i686", os.path.join(work, "i686", "decode_speed"))):
+        if os.path.exists(path):
+            builds.append((name, [path], ""))
+    exe = os.path.join(wine_build or "", "decode_speed.exe")
+    if wine_build and os.path.exists(exe):
+        builds.append(("win32", ["wine", "Z:" + os.path.abspath(exe)], "Z:"))
+    return builds
 
 
 def summarise(figures):
@@ -251,6 +284,10 @@ def main():
             runs = max(3, round(args.runs * share))
             print(f"bench: {title}, {runs} runs at {args.cores} cores", file=sys.stderr, flush=True)
             results["shapes"][archive] = {"title": title, **race.shape(archive, folder, runs, args.cores)}
+    builds = decoder_builds(args.work, args.wine)
+    if builds and any(k in chosen for k in DECODER_SHAPES):
+        print("bench: the decoders alone, one core", file=sys.stderr, flush=True)
+        results["decoders"] = race.decoders(builds, max(5, args.runs))
     if MEMORY_SHAPE[0] in chosen:
         print("bench: memory at 80,000 entries", file=sys.stderr, flush=True)
         results["memory"] = race.memory(*MEMORY_SHAPE, os.cpu_count())
