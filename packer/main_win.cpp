@@ -1,10 +1,14 @@
 // orx-pack.exe: the livery kit's packer. It finds the installer without a
 // livery and the engine beside its own file, as the kit lays them out.
+// One console program for both ways of starting it: from a command window
+// or a script it prints as ever; started from Explorer (nothing else on its
+// console, no output redirected) it lets the console go and opens its window.
 #include <windows.h>
 
 #include <iostream>
 
 #include "packer/pack.h"
+#include "packer/pack_window.h"
 #include "packer/packer_texts.h"
 
 namespace {
@@ -21,9 +25,27 @@ std::filesystem::path OwnFolder() {
   }
 }
 
+// Explorer gives a console program a console of its own; a command window
+// or a script shares theirs, or takes the output.
+bool StartedFromExplorer() {
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  for (DWORD handle : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    if (GetFileType(GetStdHandle(handle)) != FILE_TYPE_CHAR) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // A double-click, or a livery folder dropped on the program.
+  std::error_code ec;
+  if ((argc == 1 || (argc == 2 && std::filesystem::is_directory(argv[1], ec))) && StartedFromExplorer()) {
+    FreeConsole();
+    const std::filesystem::path kit = OwnFolder();
+    return RunPackWindow({kit / "orx-installer.exe", kit / "UNZDLL.DLL"}, argc == 2 ? argv[1] : L"");
+  }
   if (argc < 2 || argc > 3) {
     std::cerr << packer_texts::Usage << "\n";
     return 2;

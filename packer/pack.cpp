@@ -72,7 +72,7 @@ std::string Installer(const fs::path& base, const fs::path& scratch, const Liver
 }  // namespace
 
 int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit, std::ostream& report,
-         fs::path* made_in) {
+         PackPlace* place) {
   LiveryFolder livery;
   // Out of memory, or a folder that changes while it is read: said, not a crash.
   try {
@@ -105,7 +105,7 @@ int Pack(const fs::path& livery_folder, const fs::path& out, const KitFiles& kit
   const LiveryValues& v = livery.values;
   const std::string program = v.name + "-Install.exe", data = v.name + "-data", archive = v.name + "_files.zip";
   const fs::path target = out.empty() ? DefaultOutFolder(livery_folder, v.name) : out;
-  if (made_in) *made_in = target;
+  if (place) *place = {target, v.name};
   Placed placed;
   try {
     const std::string installer = Installer(kit.installer, ScratchCopy(program), livery);

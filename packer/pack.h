@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 // The kit's files that go into every package.
 struct KitFiles {
@@ -13,9 +14,15 @@ struct KitFiles {
   std::filesystem::path engine;     // UNZDLL.DLL
 };
 
+// Where a pack goes: the output folder and the package's name.
+struct PackPlace {
+  std::filesystem::path folder;
+  std::string name;
+};
+
 // Says what it does on `report`; returns the process's exit code: 0 when
 // the package is made, 1 when the folder has problems (nothing is made),
 // 2 when the kit or the output folder fails. An empty `out` is NAME-package
-// beside the livery folder; `made_in` gets the folder once it is known.
+// beside the livery folder; `place` is set once the name is known.
 int Pack(const std::filesystem::path& livery, const std::filesystem::path& out, const KitFiles& kit,
-         std::ostream& report, std::filesystem::path* made_in = nullptr);
+         std::ostream& report, PackPlace* place = nullptr);

@@ -56,6 +56,11 @@ class Driver {
   void Start(const char* program_name = "orx-qal-Install.exe", WORD show = SW_SHOWNORMAL);
   // Starts a program with a current directory of its own.
   void StartProgram(const std::string& path, const std::string& directory, WORD show = SW_SHOWNORMAL);
+  // As Explorer starts a program on a double-click (no arguments) or with a
+  // folder dropped on it: a console program gets a console of its own.
+  void StartFromExplorer(const std::string& path, const std::string& directory, const std::string& dropped = "");
+  // Starts a command line in a console of its own, as a command window does.
+  void StartInConsole(const std::string& command, const std::string& directory);
   // Ends the program that a driver started and has not seen end (for the
   // watchdog: a scenario that hangs must not leave the program behind).
   static void EndRunningProgram();
@@ -95,6 +100,8 @@ class Driver {
 
   // Keys as a user presses them, into the foreground window `top`.
   void Press(HWND top, WORD vk, bool alt = false, bool shift = false);
+  // Types text into the focused control of the foreground window `top`.
+  void Type(HWND top, const std::string& text);
   // A left click in the middle of a control.
   void Click(HWND control);
 
@@ -114,6 +121,7 @@ class Driver {
 
  private:
   void BringToFront(HWND top);
+  void Launch(const char* application, std::string command, const std::string& directory, WORD show, DWORD flags);
 
   DriverOptions options_;
   std::string folder_;

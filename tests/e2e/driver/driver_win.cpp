@@ -102,12 +102,28 @@ std::string Driver::MakeAircraftFolder(const FolderSpec& spec) {
 void Driver::Start(const char* program_name, WORD show) { StartProgram(PathIn(program_name), folder_, show); }
 
 void Driver::StartProgram(const std::string& path, const std::string& directory, WORD show) {
+  Launch(nullptr, "\"" + path + "\"", directory, show, 0);
+}
+
+void Driver::StartFromExplorer(const std::string& path, const std::string& directory, const std::string& dropped) {
+  Launch(nullptr, "\"" + path + "\"" + (dropped.empty() ? "" : " \"" + dropped + "\""), directory, SW_SHOWNORMAL,
+         CREATE_NEW_CONSOLE);
+}
+
+void Driver::StartInConsole(const std::string& command, const std::string& directory) {
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, sizeof system);
+  const std::string cmd = std::string(system) + "\\cmd.exe";
+  Launch(cmd.c_str(), "cmd.exe /c " + command, directory, SW_SHOWNORMAL, CREATE_NEW_CONSOLE);
+}
+
+void Driver::Launch(const char* application, std::string command, const std::string& directory, WORD show,
+                    DWORD flags) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = show;
-  std::string command = "\"" + path + "\"";
-  Check(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &si,
+  Check(CreateProcessA(application, command.data(), nullptr, nullptr, FALSE, flags, nullptr, directory.c_str(), &si,
                        &process_) != FALSE,
         "cannot start " + command);
   running_program = process_.hProcess;
@@ -239,6 +255,22 @@ void Driver::Press(HWND top, WORD vk, bool alt, bool shift) {
   if (alt) in.push_back(KeyInput(VK_MENU, true));
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
   Sleep(100);  // a user's pace between keys; what a key does is waited for by its scenario
+}
+
+void Driver::Type(HWND top, const std::string& text) {
+  BringToFront(top);
+  std::vector<INPUT> in;
+  for (unsigned char c : text) {
+    for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT key{};
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = c;
+      key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      in.push_back(key);
+    }
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  Sleep(100);  // as Press
 }
 
 void Driver::Click(HWND control) {
