@@ -6,6 +6,7 @@
     check_kit.py pack WINE_RUN BUILD_DIR KIT_DIR LIVERY_DIR DIST_DIR PACKAGE.zip WORK_DIR
     check_kit.py over-packed WINE_RUN BUILD_DIR KIT_DIR PACKED_PROGRAM LIVERY_DIR WORK_DIR
     check_kit.py make-package MAKE_PACKAGE BUILD_DIR LIVERY_DIR WORK_DIR
+    check_kit.py kit-zip KIT.zip KIT_DIR LIVERY_DIR README_SOURCE
 
 Exit code 0 when the check holds; otherwise every problem found is printed.
 """
@@ -15,6 +16,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_package  # noqa: E402
@@ -177,7 +179,28 @@ def check_make_package(make_package, build_dir, livery, work):
            "the pack said %r" % run.stdout)
 
 
-CHECKS = {"stamps": check_stamps, "version": check_version, "pack": check_pack, "over-packed": check_over_packed,
+def check_kit_zip(kit_zip, kit_dir, livery, readme):
+    """The kit to hand out holds the kit's programs, the sample livery as
+    committed and the README with Windows line ends, nothing else."""
+    with zipfile.ZipFile(kit_zip) as z:
+        expect(z.testzip() is None, "%s has a damaged entry" % kit_zip)
+        files = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
+        folders = [i.filename for i in z.infolist() if i.is_dir()]
+    wanted = {"orx-pack.exe", "orx-installer.exe", "UNZDLL.DLL", "README.txt"}
+    wanted |= {"livery/" + name for name in files_below(livery)}
+    expect(set(files) == wanted, "the kit ZIP holds %s, not %s" % (sorted(files), sorted(wanted)))
+    expect(folders == ["livery/", "livery/texture/"], "the kit ZIP has the folders %s" % folders)
+    for name in ("orx-pack.exe", "orx-installer.exe", "UNZDLL.DLL"):
+        with open(os.path.join(kit_dir, name), "rb") as f:
+            expect(files.get(name) == f.read(), "%s in the kit ZIP differs from kit/" % name)
+    for name, data in files_below(livery).items():
+        expect(files.get("livery/" + name) == data, "livery/%s in the kit ZIP differs from the sample" % name)
+    with open(readme, "rb") as f:
+        expect(files.get("README.txt") == f.read().replace(b"\n", b"\r\n"),
+               "README.txt in the kit ZIP is not the kit's README with CR LF line ends")
+
+
+CHECKS = {"kit-zip": check_kit_zip, "stamps": check_stamps, "version": check_version, "pack": check_pack, "over-packed": check_over_packed,
           "make-package": check_make_package}
 
 if __name__ == "__main__":
