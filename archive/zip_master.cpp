@@ -7,6 +7,8 @@
 
 #include "archive/archive_platform.h"
 #include "archive/engine_library.h"
+#include "archive/engine_search.h"
+#include "archive/extraction_report.h"
 #include "archive/zip_master_texts.h"
 #include "engine/unzdll.h"
 #include "zip/zip_directory.h"
@@ -15,10 +17,6 @@ namespace texts = zip_master_texts;
 namespace platform = archive_platform;
 
 namespace {
-
-constexpr const char* kEngineFile = "UNZDLL.DLL";
-
-std::string InFolder(const std::string& folder, const std::string& file) { return folder + "\\" + file; }
 
 uint32_t OptionBit(ExtrOption option) {
   switch (option) {
@@ -68,14 +66,7 @@ struct TZipMaster::Impl {
   std::unique_ptr<EngineLibrary> engine;
   std::string engine_file;
 
-  int err_code = 0;
-  std::string write_fault;  // the engine's report of the first file it could not write
-  // The entries the engine skipped for a fault of the archive (damage, a
-  // method or encryption it does not read, no password, an unsafe name).
-  int not_extracted = 0;
-  std::string first_not_extracted;  // its name
-  std::string first_reason;         // the engine's reason, for that one
-  std::string message;
+  ExtractionReport report;
   bool callback_failed = false;  // the window side failed inside a callback; reported once the engine returned
 
   void Report(const std::string& text) { host.ShowMessage(text); }
@@ -118,24 +109,14 @@ struct TZipMaster::Impl {
     engine_file.clear();
   }
 
-  // The data folder's engine, else one in the program's folder or the system
-  // folder; each by its full path. False when no library could be loaded.
+  // False when no library could be loaded.
   bool Load() {
     Unload();
-    std::vector<std::string> folders;
-    if (!dll_directory.empty()) folders.push_back(dll_directory);
-    for (auto& f : platform::FallbackEngineFolders()) folders.push_back(std::move(f));
-
-    std::string file;
-    for (const auto& folder : folders) {
-      if (platform::IsFile(InFolder(folder, kEngineFile))) {
-        file = InFolder(folder, kEngineFile);
-        break;
-      }
-    }
+    const EngineSearch search = FindEngine(dll_directory, platform::FallbackEngineFolders());
+    const std::string& file = search.file;
     if (file.empty()) {
       std::string searched;
-      for (const auto& folder : folders) searched += (searched.empty() ? "" : ", ") + folder;
+      for (const auto& folder : search.searched) searched += (searched.empty() ? "" : ", ") + folder;
       Report(texts::EngineNotFound(kEngineFile, searched));
       return false;
     }
@@ -196,12 +177,7 @@ struct TZipMaster::Impl {
     request.base_dir = base.c_str();
     request.password = nullptr;  // none given in advance
 
-    err_code = 0;
-    message.clear();
-    write_fault.clear();
-    not_extracted = 0;
-    first_not_extracted.clear();
-    first_reason.clear();
+    report = ExtractionReport();
     callback_failed = false;
     const int32_t n = exec(&request);
     if (n < 0 || callback_failed) {
@@ -210,38 +186,14 @@ struct TZipMaster::Impl {
       return;
     }
     extracted_count = n;
-    if (!write_fault.empty()) Report(texts::FilesNotWritten(zip_file_name, write_fault));
-    // Without this the result would read as success.
-    if (not_extracted == 1)
-      Report(texts::OneFileNotExtracted(first_not_extracted, zip_file_name, first_reason));
-    else if (not_extracted > 1)
-      Report(texts::FilesNotExtracted(not_extracted, zip_file_name, first_not_extracted, first_reason));
-  }
-
-  void NoteSkipped(const UnzCallbackInfo& info) {
-    if (info.code == UNZ_SKIP_EXISTS) return;  // kept, as the options asked
-    std::string text = info.text ? info.text : "";
-    if (info.code == UNZ_SKIP_WRITE) {
-      // Most write faults came with their message first; one without (a
-      // folder in the file's place) is a write fault all the same.
-      if (write_fault.empty()) write_fault = platform::InstallerText(text);
-      return;
-    }
-    if (not_extracted++ > 0) return;
-    const std::string entry = info.entry_name ? info.entry_name : "";
-    const std::string named = "Skipped \"" + entry + "\": ";
-    if (text.rfind(named, 0) == 0) text.erase(0, named.size());
-    first_not_extracted = platform::InstallerText(entry);
-    first_reason = platform::InstallerText(text);
+    for (const std::string& text : report.Reports(zip_file_name)) Report(text);
   }
 
   // The answers of a component with no events assigned.
   int32_t Answer(UnzCallbackInfo& info) {
     switch (info.event) {
       case UNZ_EV_MESSAGE:
-        err_code = info.code;
-        message = info.text ? platform::InstallerText(info.text) : std::string();
-        if (info.code == UNZ_ERR_WRITE && write_fault.empty()) write_fault = message;
+        report.NoteMessage(info.code, info.text);
         break;
       case UNZ_EV_PASSWORD: {
         const std::string entry = info.entry_name ? platform::InstallerText(info.entry_name) : zip_file_name;
@@ -263,7 +215,7 @@ struct TZipMaster::Impl {
         info.answer = UNZ_ANSWER_DEFAULT;
         break;
       case UNZ_EV_SKIPPED:
-        NoteSkipped(info);
+        report.NoteSkipped(info.code, info.entry_name, info.text);
         break;
       default:  // progress and comments are not shown
         break;
@@ -353,6 +305,6 @@ bool TZipMaster::HasExtrOption(ExtrOption option) const { return (impl_->options
 
 std::vector<std::string> TZipMaster::EntryNames() const { return impl_->names; }
 
-int TZipMaster::ErrCode() const { return impl_->err_code; }
+int TZipMaster::ErrCode() const { return impl_->report.ErrCode(); }
 
-const std::string& TZipMaster::Message() const { return impl_->message; }
+const std::string& TZipMaster::Message() const { return impl_->report.Message(); }
