@@ -41,7 +41,7 @@ void SelectSlot(WindowSide& ui, TIniFile& ini, InstallState& state) {
 void TargetCheck(WindowSide& ui, const IniFileFactory& open_ini, InstallState& state) {
   state.OverwriteExisting = 0;
   if (!FolderExists(std::string(profile::DataDir))) {
-    Fail(ui, texts::NoDataFolder.message, texts::NoDataFolder.status);
+    Fail(ui, texts::NoDataFolder().message, texts::NoDataFolder().status);
     return;
   }
   const std::string config_file(profile::ConfigFile);

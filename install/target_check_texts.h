@@ -15,11 +15,10 @@ struct Failure {
 };
 
 // The data folder is shown as ...\NAME-data, the current folder's dot left out.
-inline const std::string NoDataFolderMessage =
-    "Error: Cant find Folder : ..." + installer_profile::DataDir.substr(1) + " !!!";
-inline const std::string NoDataFolderStatus =
-    "Error-Cant find Folder: ..." + installer_profile::DataDir.substr(1) + " !";
-inline const Failure NoDataFolder{NoDataFolderMessage, NoDataFolderStatus};
+// Formed from OwnLivery() itself, as the profile's values are (profile.h).
+inline const std::string NoDataFolderMessage = "Error: Cant find Folder : ...\\" + OwnLivery().name + "-data !!!";
+inline const std::string NoDataFolderStatus = "Error-Cant find Folder: ...\\" + OwnLivery().name + "-data !";
+inline Failure NoDataFolder() { return {NoDataFolderMessage, NoDataFolderStatus}; }
 inline constexpr Failure NoConfigFile{"Error: Cant find Aircraft.cfg file !!!", "Error-Cant find Aircraft.cfg file!"};
 // The profile functions would read such a file as empty and end in the
 // wrong-type message, which blames the wrong thing.
@@ -47,6 +46,6 @@ inline std::string WrongTypeMessage(std::string_view found) {
 }
 
 inline const std::string OverwriteQuestion =
-    "This variation is already installed (" + installer_profile::VariationName + ")! Overwrite it?";
+    "This variation is already installed (" + OwnLivery().variation + ")! Overwrite it?";
 
 }  // namespace target_check_texts

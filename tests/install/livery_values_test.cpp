@@ -30,8 +30,8 @@ TEST(LiveryValues, TheSampleLiveryGivesTheInstallersPathsAndTexts) {
   EXPECT_EQ(installer_profile::DataDir, ".\\orx-qal-data");
   EXPECT_EQ(installer_profile::ArchiveFile, ".\\orx-qal-data\\orx-qal_files.zip");
   EXPECT_EQ(installer_profile::EngineDir, ".\\orx-qal-data\\");
-  EXPECT_EQ(target_check_texts::NoDataFolder.message, "Error: Cant find Folder : ...\\orx-qal-data !!!");
-  EXPECT_EQ(target_check_texts::NoDataFolder.status, "Error-Cant find Folder: ...\\orx-qal-data !");
+  EXPECT_EQ(target_check_texts::NoDataFolder().message, "Error: Cant find Folder : ...\\orx-qal-data !!!");
+  EXPECT_EQ(target_check_texts::NoDataFolder().status, "Error-Cant find Folder: ...\\orx-qal-data !");
   EXPECT_EQ(target_check_texts::OverwriteQuestion,
             "This variation is already installed (Quell Air Lines)! Overwrite it?");
   EXPECT_EQ(WelcomeCaption(installer_profile::Livery), "Welcome to the Orvex Brisko install program");
