@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
+#include <exception>
 
 namespace zipfmt {
 namespace {
@@ -71,9 +71,12 @@ bool DecodeWorkers::Submit(DecodeJob& job) {
   std::unique_lock<Mutex> lock(mutex_);
   if (idle_ <= queue_.size() && threads_.size() < max_threads_) {
     try {
+      // Made here, where a fault is the caller's: a worker that could not
+      // mark its job running would end the program, outside its guard.
+      running_.reserve(threads_.size() + 1);
       threads_.emplace_back([this] { Work(); });
       ++idle_;
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {      // no thread to be had, or no memory for one
       if (threads_.empty()) return false;  // the ones running take the job later
     }
   }
@@ -144,7 +147,7 @@ void DecodeWorkers::RunGuarded(DecodeJob& job, EntryScratch& scratch) {
     failed.detail = "the decoding thread failed";
   }
   std::lock_guard<Mutex> lock(mutex_);
-  job.result = failed;
+  job.result = std::move(failed);
   job.finished = false;
 }
 

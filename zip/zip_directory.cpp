@@ -62,7 +62,9 @@ void ReadZip64End(const ByteSource& source, uint64_t end_position, EndRecord& en
   uint64_t stored = locator.uint64();
 
   uint64_t record_position;
-  if (stored + kZip64EndLength <= locator_position && SignatureAt(source, stored, kZip64EndSignature)) {
+  // Compared without the sum, which a stored offset near 2^64 would wrap.
+  if (stored <= locator_position && locator_position - stored >= kZip64EndLength &&
+      SignatureAt(source, stored, kZip64EndSignature)) {
     record_position = stored;
   } else if (locator_position >= kZip64EndLength &&
              SignatureAt(source, locator_position - kZip64EndLength, kZip64EndSignature)) {

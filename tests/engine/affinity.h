@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -24,16 +23,18 @@ class CoreLimit {
 };
 
 // Runs body(cores) once per count, the process narrowed to that many cores;
-// a count the machine lacks is skipped with a note.
+// when the machine lacks a count, the test shows as skipped after the others.
 template <typename Body>
 void OnEachCoreCount(std::initializer_list<unsigned> counts, Body body) {
+  std::string missing;
   for (unsigned cores : counts) {
     CoreLimit limit(cores);
     if (!limit.ok()) {
-      std::printf("skipped: %u cores are not there to narrow to\n", cores);
+      missing.append(" ").append(std::to_string(cores));
       continue;
     }
     SCOPED_TRACE(std::to_string(cores) + " cores");
     body(cores);
   }
+  if (!missing.empty()) GTEST_SKIP() << "cores not there to narrow to:" << missing;
 }

@@ -2,7 +2,7 @@
 // machine's count: under taskset -c 0 there is no point in a second thread.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <string>
 
 #include "engine/decode_workers.h"
 #include "tests/engine/affinity.h"
@@ -21,15 +21,18 @@ TEST(DecodeWorkers, ThreadCountFollowsTheAffinityMask) {
       {2, 1, 0},  // one entry: nothing to run beside it
       {3, 2, 2},  // never more workers than entries
   };
+  std::string missing;
   for (const Case& c : cases) {
     CoreLimit limit(c.cores);
     if (!limit.ok()) {
-      std::printf("skipped: %u cores are not there to narrow to\n", c.cores);
+      missing.append(" ").append(std::to_string(c.cores));
       continue;
     }
     EXPECT_EQ(zipfmt::UsableCores(), c.cores);
     EXPECT_EQ(zipfmt::DecodeThreadsFor(c.entries), c.threads) << c.cores << " cores, " << c.entries << " entries";
   }
+  // After the cases the machine can run: the test then shows as skipped.
+  if (!missing.empty()) GTEST_SKIP() << "cores not there to narrow to:" << missing;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(EntryReader, OneScratchLeavesNoByteOfAnEntryInTheNext) {
   std::vector<reference::EntrySpec> specs;
   std::vector<Bytes> expected;
   auto add = [&](const Bytes& data, bool deflate) {
-    specs.push_back(Entry("e" + std::to_string(specs.size()), data, deflate));
+    specs.push_back(Entry(std::string("e").append(std::to_string(specs.size())), data, deflate));
     expected.push_back(data);
   };
   add(Noise(700000, 1), false);
