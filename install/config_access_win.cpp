@@ -2,12 +2,12 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "common/temp_names.h"
 #include "install/config_access.h"
 #include "install/config_access_win.h"
 #include "install/ini_file_io.h"
+#include "install/ini_pending_writes.h"
 #include "install/replace_win.h"
 
 namespace {
@@ -73,128 +73,73 @@ std::string MakeCopy(const std::string& folder, const std::string& bytes) {
 // The profile functions rewrite the whole file in place, truncating it
 // first, so a program ended during a write (or a disk that fills up) would
 // leave the file cut short or empty, and one ended between two keys half a
-// section. The writes of one access therefore all go into one copy of the
-// file beside it, and the copy takes the file's place once, at the release:
-// the file holds either what it held before or every key written.
-class ProfileIniFile : public TIniFile {
+// section. The writes of one access therefore wait in a copy of the file
+// beside it, which the profile functions write, until the release.
+class ProfileIniFile : public TIniFile, ini::WorkingCopy {
  public:
-  explicit ProfileIniFile(std::string file_name) : file_name_(std::move(file_name)) {}
-  ~ProfileIniFile() override { Abandon(); }
+  explicit ProfileIniFile(std::string file_name) : file_name_(std::move(file_name)), pending_(file_name_, *this) {}
+  ~ProfileIniFile() override { DropCopy(); }
 
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override {
     char buffer[kReadArea];
-    const DWORD n =
-        GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buffer, kReadArea, View().c_str());
+    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buffer, kReadArea,
+                                             FileWithPendingWrites().c_str());
     return std::string(buffer, n);
   }
 
   bool SectionExists(const std::string& section) override {
     // With no key name the function lists the section's key names.
     char buffer[kReadArea];
-    return GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer, kReadArea, View().c_str()) > 0;
+    return GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer, kReadArea, FileWithPendingWrites().c_str()) >
+           0;
   }
 
   void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
-    if (!pending_ && !(pending_ = Begin())) throw EIniFileException("Unable to write to " + file_name_);
-    // The value goes on as a text, an empty one too: NULL would delete the key.
-    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), copy_.c_str())) {
-      // The function may have cut the copy short before it failed.
-      damaged_ = true;
-      throw EIniFileException("Unable to write to " + file_name_);
-    }
-    writes_.push_back({section, key, value});
+    if (!pending_.Add({section, key, value})) throw EIniFileException("Unable to write to " + file_name_);
   }
 
   void UpdateFile() override {
-    if (!pending_) {
+    if (pending_.Empty()) {
       WritePrivateProfileStringA(nullptr, nullptr, nullptr, file_name_.c_str());
       return;
     }
-    if (!Land()) throw EIniFileException("Unable to write to " + file_name_);
+    if (!pending_.Commit()) throw EIniFileException("Unable to write to " + file_name_);
   }
 
   const std::string& FileName() const override { return file_name_; }
 
  private:
-  struct Write {
-    std::string section, key, value;
-  };
+  // The file with this access's writes in it: they are committed first.
+  // Should that fail, the copy answers, and the release reports the failure.
+  const std::string& FileWithPendingWrites() { return pending_.Commit() || copy_.empty() ? file_name_ : copy_; }
 
-  // Refused where the profile function itself would be refused (a file that
-  // cannot be opened for writing: denied, held by another program), and for
-  // a read-only file whoever runs the program; else the copy is made.
-  bool Begin() {
-    if (!ini::MayReplace(file_name_)) return false;
-    base_missing_ = GetFileAttributesA(file_name_.c_str()) == INVALID_FILE_ATTRIBUTES;
-    base_.clear();
-    if (!base_missing_) {
-      ini::Handle probe(CreateFileA(file_name_.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (probe.get() == INVALID_HANDLE_VALUE) return false;
-      ini::FileBytes current = ini::ReadFileBytes(file_name_);
-      if (current.status != ini::FileBytes::Ok) return false;
-      base_ = std::move(current.bytes);
-    }
+  bool StartFrom(const ini::FileBytes& file) override {
+    DropCopy();
     RemoveLeftoverCopies(ini::FolderOf(file_name_));
-    copy_ = MakeCopy(ini::FolderOf(file_name_), base_);
+    copy_ = MakeCopy(ini::FolderOf(file_name_), file.bytes);
     return !copy_.empty();
   }
 
-  // A fresh copy of base_ with every write so far in it.
-  bool Rebuild() {
-    if (!copy_.empty()) DeleteFileA(copy_.c_str());
-    copy_ = MakeCopy(ini::FolderOf(file_name_), base_);
-    if (copy_.empty()) return false;
-    for (const Write& w : writes_)
-      if (!WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), copy_.c_str())) return false;
-    damaged_ = false;
-    return true;
+  // The value goes on as a text, an empty one too: NULL would delete the key.
+  bool Apply(const ini::KeyWrite& w) override {
+    return WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), copy_.c_str()) != 0;
   }
 
-  // The copy takes the file's place. The writes are laid onto the file as
-  // it is now, should another program have changed it since the first one.
-  bool Land() {
-    if (!pending_) return true;
-    if (!copy_.empty())
-      WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());  // out of the system's cache
-    ini::FileBytes now = ini::ReadFileBytes(file_name_);
-    if (now.status == ini::FileBytes::Unreadable) return false;
-    const bool missing = now.status == ini::FileBytes::Missing;
-    if (damaged_ || copy_.empty() || missing != base_missing_ || now.bytes != base_) {
-      base_ = std::move(now.bytes);
-      base_missing_ = missing;
-      if (!Rebuild()) return false;
-      WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());
-    }
+  bool ReplaceFile() override {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());  // out of the system's cache
     if (!FlushToDisk(copy_) || !ini::ReplaceKeepingIdentity(file_name_, copy_)) return false;
-    pending_ = false;
     copy_.clear();
-    writes_.clear();
     return true;
   }
 
-  // The file with this access's writes in it: they land first. Should that
-  // fail, the copy answers, and the release reports the failure.
-  const std::string& View() { return Land() || copy_.empty() ? file_name_ : copy_; }
-
-  void Abandon() {
+  void DropCopy() {
     if (!copy_.empty()) DeleteFileA(copy_.c_str());
-    pending_ = false;
     copy_.clear();
-    writes_.clear();
   }
 
   std::string file_name_;
-  // Between the first write and the release: the copy, the file's bytes it
-  // was made from, and the writes, to make it again should it be damaged or
-  // the file change meanwhile.
-  bool pending_ = false;
-  std::string copy_;  // empty when it could not be made again
-  std::string base_;
-  bool base_missing_ = false;
-  bool damaged_ = false;
-  std::vector<Write> writes_;
+  std::string copy_;  // empty while there is none
+  ini::PendingWrites pending_;
 };
 
 }  // namespace
