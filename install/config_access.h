@@ -1,14 +1,17 @@
 // Access to the aircraft configuration file: the five operations the
 // installer relies on (open, read a value, test a section, write a value,
-// release). The access object holds the file name and the writes not yet
-// released, nothing that could go stale: every read sees the file as it is
-// at that moment, with those writes in it.
+// release), and the target check's reads done in one. The access object
+// holds the file name and the writes not yet released, nothing that could
+// go stale: every read sees the file as it is at that moment, with those
+// writes in it.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "install/ini_text.h"
 
 // A write that the system refused. Its text is "Unable to write to <file>".
 class EIniFileException : public std::runtime_error {
@@ -24,6 +27,11 @@ class TIniFile {
   virtual std::string ReadString(const std::string& section, const std::string& key, const std::string& def) = 0;
   // True when the section holds at least one key.
   virtual bool SectionExists(const std::string& section) = 0;
+  // The whole file as it is now, with this access's writes in it, read at
+  // once by the rules of ReadString and SectionExists (an unreadable file
+  // reads as one without keys): for a run of reads that would otherwise
+  // read the file once each. Valid until the next call on the access.
+  virtual const ini::Document& ReadWholeFile() = 0;
   // Adds or replaces the key; an empty value is written as "key=". The file
   // itself changes only at UpdateFile. Throws EIniFileException when the
   // write is refused: the file is read-only (whoever runs the program),

@@ -1,6 +1,7 @@
 // The configuration file through the Windows profile functions.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "common/temp_names.h"
@@ -8,6 +9,7 @@
 #include "install/config_access_win.h"
 #include "install/ini_file_io.h"
 #include "install/ini_pending_writes.h"
+#include "install/ini_text.h"
 #include "install/replace_win.h"
 
 namespace {
@@ -94,6 +96,18 @@ class ProfileIniFile : public TIniFile, ini::WorkingCopy {
            0;
   }
 
+  // Our own reading of the bytes, held against the profile functions by the
+  // tests: through them every read looks for its section from the start of
+  // the file, and a scan over every section would take the square of the
+  // file's length.
+  const ini::Document& ReadWholeFile() override {
+    const std::string& name = FileWithPendingWrites();
+    if (&name == &copy_) WritePrivateProfileStringA(nullptr, nullptr, nullptr, copy_.c_str());  // out of the cache
+    ini::FileBytes file = ini::ReadFileBytes(name);
+    whole_.emplace(file.status == ini::FileBytes::Ok ? std::move(file.bytes) : std::string());
+    return *whole_;
+  }
+
   void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
     if (!pending_.Add({section, key, value})) throw EIniFileException("Unable to write to " + file_name_);
   }
@@ -139,6 +153,7 @@ class ProfileIniFile : public TIniFile, ini::WorkingCopy {
 
   std::string file_name_;
   std::string copy_;  // empty while there is none
+  std::optional<ini::Document> whole_;
   ini::PendingWrites pending_;
 };
 

@@ -21,6 +21,8 @@ class PortableIniFile : public TIniFile, ini::WorkingCopy {
 
   bool SectionExists(const std::string& section) override { return ReadWithPendingWrites().HasKeys(section); }
 
+  const ini::Document& ReadWholeFile() override { return ReadWithPendingWrites(); }
+
   void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
     if (!pending_.Add({section, key, value})) throw EIniFileException("Unable to write to " + file_name_);
   }

@@ -20,14 +20,14 @@ void Fail(WindowSide& ui, std::string_view message, std::string_view status) {
 
 // The first free number; on the way, the last section holding this
 // variation, which the user may choose to overwrite instead.
-void SelectSlot(WindowSide& ui, TIniFile& ini, InstallState& state) {
+void SelectSlot(WindowSide& ui, const ini::Document& file, InstallState& state) {
   int32_t n = 0;
   int32_t match = 0;
   for (;;) {
     ++n;
     const std::string section = std::string(profile::SectionPrefix) + std::to_string(n);
-    if (ini.ReadString(section, std::string(profile::VariationKey), "") == profile::VariationName) match = n;
-    if (!ini.SectionExists(section)) break;
+    if (file.Read(section, profile::VariationKey).value_or("") == profile::VariationName) match = n;
+    if (!file.HasKeys(section)) break;
   }
   if (match != 0 && ui.Confirm(std::string(texts::OverwriteQuestion)) == ModalAnswer::Yes) {
     n = match;
@@ -63,10 +63,13 @@ void TargetCheck(WindowSide& ui, const IniFileFactory& open_ini, InstallState& s
       return;
   }
   const std::unique_ptr<TIniFile> ini = open_ini(config_file);
-  const std::string found = ini->ReadString(std::string(profile::ReferenceSection), std::string(profile::TypeKey), "");
+  // Read once for the check and the whole scan: a read per key would make
+  // the start grow with the square of the number of sections.
+  const ini::Document& file = ini->ReadWholeFile();
+  const std::string found = file.Read(profile::ReferenceSection, profile::TypeKey).value_or("");
   if (found != profile::AircraftType) {
     Fail(ui, texts::WrongTypeMessage(found), texts::WrongTypeStatus);
     return;
   }
-  SelectSlot(ui, *ini, state);
+  SelectSlot(ui, file, state);
 }

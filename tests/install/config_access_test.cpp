@@ -165,9 +165,11 @@ TEST(ConfigAccess, SameValuesAndBytesOnEveryBackend) {
         switch (op.kind) {
           case Op::Read:
             EXPECT_EQ(ini->ReadString(op.section, op.key, ""), op.value) << op.section << "/" << op.key;
+            EXPECT_EQ(ini->ReadWholeFile().Read(op.section, op.key).value_or(""), op.value) << "whole file";
             break;
           case Op::Has:
             EXPECT_EQ(ini->SectionExists(op.section), op.present) << op.section;
+            EXPECT_EQ(ini->ReadWholeFile().HasKeys(op.section), op.present) << "whole file";
             break;
           case Op::Write:
             ini->WriteString(op.section, op.key, op.value);
@@ -208,9 +210,13 @@ TEST(ConfigAccess, EveryReadSeesTheFileOfThatMoment) {
     ini->WriteString("a", "y", "3");
     WriteBytes("Aircraft.cfg", "[a]\r\nx=4\r\ny=5\r\n");
     EXPECT_EQ(ini->ReadString("a", "x", ""), "4");
+    WriteBytes("Aircraft.cfg", "[a]\r\nx=6\r\ny=7\r\n");
+    EXPECT_EQ(ini->ReadWholeFile().Read("a", "y"), "7");
+    EXPECT_EQ(ini->ReadWholeFile().Read("a", "x"), "6");
     std::filesystem::remove("Aircraft.cfg");
     EXPECT_EQ(ini->ReadString("a", "x", ""), "");
     EXPECT_FALSE(ini->SectionExists("a"));
+    EXPECT_FALSE(ini->ReadWholeFile().HasKeys("a"));
   }
 }
 

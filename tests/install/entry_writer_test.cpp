@@ -35,6 +35,10 @@ class RecordingIni : public TIniFile {
     ADD_FAILURE() << "the entry writer reads nothing";
     return false;
   }
+  const ini::Document& ReadWholeFile() override {
+    ADD_FAILURE() << "the entry writer reads nothing";
+    return nothing_;
+  }
   void WriteString(const std::string& section, const std::string& key, const std::string& value) override {
     if (++attempts_ == refuse_at_) throw EIniFileException("Unable to write to " + name_);
     writes_.push_back({section, key, value});
@@ -48,6 +52,7 @@ class RecordingIni : public TIniFile {
   int& releases_;
   int refuse_at_;
   int attempts_ = 0;
+  const ini::Document nothing_{""};
 };
 
 struct WriterRun {
