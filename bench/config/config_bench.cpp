@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/config/aircraft_cfg.h"
 #include "install/config_access.h"
 #ifdef _WIN32
 #include "install/config_access_win.h"
@@ -28,26 +29,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// A file as simulators carry them: the reference section, COUNT variation
-// sections of about 20 keys each, blank lines between, and a few sections
-// of the aircraft at the end.
-std::string AircraftCfg(int count) {
-  std::string out = "[fltsim.0]\r\ntitle=Keswin Orvex\r\nsim=Orvex\r\nmodel=\r\ntexture=\r\nui_variation=House\r\n\r\n";
-  for (int n = 1; n <= count; ++n) {
-    const std::string i = std::to_string(n);
-    out += "[fltsim." + i + "]\r\ntitle=Keswin Orvex livery " + i + "\r\nsim=Orvex\r\nmodel=\r\npanel=\r\nsound=\r\n";
-    out += "texture=" + i + "\r\nkb_checklists=\r\nkb_reference=\r\nui_manufacturer=Keswin\r\nui_type=Orvex\r\n";
-    out += "ui_variation=Livery number " + i + "\r\ndescription=A livery of the Keswin Orvex, number " + i +
-           ", for the benchmark.\\nSecond line of its text.\r\n";
-    out += "atc_heavy=0\r\natc_id=KB" + i + "\r\natc_airline=BENCH\r\natc_flight_number=" + i + "\r\n";
-    out += "visual_damage=1\r\natc_parking_types=RAMP\r\natc_parking_codes=BN\r\n\r\n";
-  }
-  out +=
-      "[General]\r\natc_type=ORVEX\r\natc_model=OX58\r\neditable=1\r\n\r\n[weight_and_balance]\r\nmax_gross_weight="
-      "58000\r\n";
-  return out;
-}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
