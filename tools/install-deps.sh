@@ -19,6 +19,9 @@ packages=(
   xvfb xauth
   # fuzzing and sanitizers of the native build
   clang libclang-rt-14-dev
+  # the 32-bit x86 fuzz tree (clang -m32): i386 C and C++ libraries and zlib;
+  # libclang-rt-14-dev above holds the i386 fuzzer and sanitizer runtimes
+  libc6-dev-i386 lib32stdc++-12-dev zlib1g-dev:i386
   # independent tools used by tests to cross-check our archives
   7zip file
   # independent ZIP writers whose archives the engine is held against

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "deflate/deflate_decoder.h"
-#include "tests/engine/reference/data_kinds.h"
+#include "testkit/data_kinds.h"
 
 namespace {
 

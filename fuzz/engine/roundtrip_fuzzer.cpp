@@ -17,9 +17,9 @@
 
 #include "engine/extraction.h"
 #include "engine/unzdll.h"
-#include "tests/engine/reference/data_kinds.h"
-#include "tests/engine/reference/request.h"
-#include "tests/engine/reference/zip_writer.h"
+#include "testkit/data_kinds.h"
+#include "testkit/request.h"
+#include "testkit/zip_writer.h"
 #include "zip/byte_source.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "engine/entry_reader.h"
 #include "tests/engine/affinity.h"
 #include "tests/engine/limited_sink.h"
-#include "tests/engine/reference/zip_writer.h"
+#include "testkit/zip_writer.h"
 #include "zip/byte_source.h"
 #include "zip/zip_format.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/reference/zip_writer.h"
+#include "testkit/zip_writer.h"
 
 // An entry of data, deflated at level 9 unless stored; encrypted when the
 // password is not empty.

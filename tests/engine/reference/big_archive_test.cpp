@@ -17,9 +17,9 @@
 #include "tests/engine/affinity.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/engine_library.h"
-#include "tests/engine/reference/request.h"
-#include "tests/engine/reference/data_kinds.h"
-#include "tests/engine/reference/zip_writer.h"
+#include "testkit/request.h"
+#include "testkit/data_kinds.h"
+#include "testkit/zip_writer.h"
 
 namespace fs = std::filesystem;
 using reference::DataKind;

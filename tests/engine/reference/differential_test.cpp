@@ -16,7 +16,7 @@
 #include "tests/engine/affinity.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/engine_library.h"
-#include "tests/engine/reference/request.h"
+#include "testkit/request.h"
 
 namespace fs = std::filesystem;
 

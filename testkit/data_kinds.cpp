@@ -1,4 +1,4 @@
-#include "tests/engine/reference/data_kinds.h"
+#include "testkit/data_kinds.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tests/engine/reference/zip_writer.h"
+#include "testkit/zip_writer.h"
 
 #include <zlib.h>
 

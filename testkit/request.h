@@ -1,4 +1,4 @@
-// The request the tests of this folder and the round-trip fuzzer hand the
+// The request the reference tests and the round-trip fuzzer hand the
 // engine: every file entry, existing files replaced, events to callback.
 #pragma once
 
