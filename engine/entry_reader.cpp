@@ -3,14 +3,13 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <vector>
 
 #include "engine/block_writer.h"
 #include "deflate/crc32.h"
 #include "engine/decode_workers.h"
 #include "deflate/deflate_decoder.h"
 #include "engine/engine_texts.h"
-#include "zip/byte_cursor.h"
+#include "engine/entry_records.h"
 #include "zip/zip_format.h"
 
 namespace zipfmt {
@@ -234,23 +233,6 @@ EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::functi
   return InflateHere(in, decoder, out, scratch);
 }
 
-// 4.3.9: CRC and sizes after the data, with or without a signature. Its CRC
-// must agree with the central directory's.
-std::string CheckDataDescriptor(const ByteSource& source, const DirectoryEntry& entry, const EntryData& data) {
-  uint64_t at = data.offset + data.length;
-  uint64_t room = data.limit - at;
-  uint8_t bytes[24];
-  size_t n = static_cast<size_t>(room < sizeof bytes ? room : sizeof bytes);
-  if (!source.ReadAt(at, bytes, n)) return std::string(engine_texts::Unreadable);
-  ByteCursor c(bytes, n);
-  uint32_t first = c.uint32();
-  uint32_t crc = first == kDataDescriptorSignature ? c.uint32() : first;
-  c.skip(data.local_zip64 ? 16 : 8);
-  if (c.failed()) return std::string(engine_texts::DescriptorMissing);
-  if (crc != entry.crc32) return std::string(engine_texts::DescriptorDisagrees);
-  return {};
-}
-
 }  // namespace
 
 EntryScratch::EntryScratch() = default;
@@ -275,50 +257,6 @@ DeflateDecoder& EntryScratch::FreshDecoder() {
     new (decoder_.get()) DeflateDecoder;
   }
   return *decoder_;
-}
-
-std::string LocateEntryData(const ByteSource& source, const Directory& dir, const DirectoryEntry& entry,
-                            EntryData& data) {
-  uint64_t at = entry.local_header_offset;
-  if (at > dir.directory_offset || dir.directory_offset - at < kLocalHeaderLength)
-    return std::string(engine_texts::LocalHeaderOutside);
-  uint8_t fixed[kLocalHeaderLength];
-  if (!source.ReadAt(at, fixed, sizeof fixed)) return std::string(engine_texts::Unreadable);
-  ByteCursor c(fixed, sizeof fixed);
-  if (c.uint32() != kLocalHeaderSignature) return std::string(engine_texts::LocalHeaderMissing);
-  c.uint16();  // version needed
-  uint16_t flags = c.uint16();
-  uint16_t method = c.uint16();
-  c.skip(4 + 4 + 4 + 4);  // time, date, CRC and sizes: the central directory's count
-  uint16_t name_length = c.uint16();
-  uint16_t extra_length = c.uint16();
-  if (method != entry.method || (flags & kFlagEncrypted) != (entry.flags & kFlagEncrypted))
-    return std::string(engine_texts::LocalHeaderDisagrees);
-
-  uint64_t variable = uint64_t{name_length} + extra_length;
-  if (dir.directory_offset - at - kLocalHeaderLength < variable) return std::string(engine_texts::LocalHeaderOutside);
-  std::vector<uint8_t> rest(static_cast<size_t>(variable));
-  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return std::string(engine_texts::Unreadable);
-  if (entry.raw_name() != std::string_view(reinterpret_cast<const char*>(rest.data()), name_length))
-    return std::string(engine_texts::LocalHeaderOtherName);
-  ByteCursor extra(rest.data() + name_length, extra_length);
-  while (extra.remaining() >= 4) {
-    uint16_t id = extra.uint16();
-    extra.skip(extra.uint16());
-    if (id == kZip64ExtraId) data.local_zip64 = true;
-  }
-
-  data.limit = dir.directory_offset;
-  data.offset = at + kLocalHeaderLength + variable;
-  data.length = entry.compressed_size;
-  if (data.length > dir.directory_offset - data.offset) return std::string(engine_texts::DataPastEnd);
-  if ((entry.flags & kFlagEncrypted) && data.length < kEncryptionHeaderLength)
-    return std::string(engine_texts::EncryptionHeaderCut);
-  return {};
-}
-
-bool ReadEncryptionHeader(const ByteSource& source, const EntryData& data, uint8_t header[12]) {
-  return data.length >= kEncryptionHeaderLength && source.ReadAt(data.offset, header, kEncryptionHeaderLength);
 }
 
 uint8_t CrcCheckByte(const DirectoryEntry& entry) { return static_cast<uint8_t>(entry.crc32 >> 24); }

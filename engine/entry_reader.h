@@ -1,5 +1,5 @@
-// One entry's data: the local header checked against the central directory,
-// then raw inflate or a copy, verified against the declared size and CRC.
+// One entry's data, once located (entry_records.h): raw inflate or a copy,
+// verified against the declared size and CRC, then the data descriptor.
 // Each entry is read on its own in bounded memory, so entries are decoded
 // side by side (decode_workers.h).
 #pragma once
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/entry_records.h"
 #include "engine/pkware_crypto.h"
 #include "zip/byte_source.h"
 #include "zip/zip_directory.h"
@@ -19,13 +20,6 @@ class DeflateDecoder;
 }  // namespace flate
 
 namespace zipfmt {
-
-struct EntryData {
-  uint64_t offset = 0;       // first byte after the local header (the encryption header, if any)
-  uint64_t length = 0;       // the compressed size, encryption header included
-  bool local_zip64 = false;  // a data descriptor then holds 8-byte sizes (4.3.9.2)
-  uint64_t limit = 0;        // the central directory's start: no entry reaches past it
-};
 
 enum class EntryFault {
   None,
@@ -70,13 +64,6 @@ class EntrySink {
   virtual ~EntrySink() = default;
   virtual bool Write(const uint8_t* data, size_t n) = 0;
 };
-
-// Finds the entry's data behind its local header; "" or what is wrong.
-std::string LocateEntryData(const ByteSource& source, const Directory& dir, const DirectoryEntry& entry,
-                            EntryData& data);
-
-// The 12 encrypted bytes in front of an encrypted entry's data.
-bool ReadEncryptionHeader(const ByteSource& source, const EntryData& data, uint8_t header[12]);
 
 // The values the decrypted header's last byte may hold for this entry.
 uint8_t CrcCheckByte(const DirectoryEntry& entry);
