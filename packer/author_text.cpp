@@ -112,3 +112,14 @@ AuthorText ToWindows1252(std::string_view bytes, std::string_view file) {
   }
   return out;
 }
+
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    // The five bytes Windows-1252 leaves free stay the C1 controls they
+    // are in Latin-1.
+    zipfmt::AppendUtf8(out, b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] ? kHigh[b - 0x80] : b);
+  }
+  return out;
+}

@@ -15,3 +15,7 @@ struct AuthorText {
 
 // `file` names the file in the messages.
 AuthorText ToWindows1252(std::string_view bytes, std::string_view file);
+
+// Windows-1252 text as UTF-8, in which the packer reports: its messages
+// quote the author's values, and name files as the system names them.
+std::string Windows1252ToUtf8(std::string_view text);

@@ -79,10 +79,13 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
-std::string NameOf(const fs::path& p) {
-  const auto u8 = p.filename().u8string();
+// Paths and names in the report are UTF-8, as the rest of it.
+std::string Utf8(const fs::path& p) {
+  const auto u8 = p.u8string();
   return std::string(u8.begin(), u8.end());
 }
+
+std::string NameOf(const fs::path& p) { return Utf8(p.filename()); }
 
 // An optional picture of the author's: taken whole, or refused with what
 // it must be.
@@ -171,7 +174,7 @@ void ReadTextures(const fs::path& folder, LiveryFolder& out) {
 LiveryFolder ReadLiveryFolder(const fs::path& folder) {
   LiveryFolder out;
   std::error_code ec;
-  const std::string shown = fs::path(folder).make_preferred().string();
+  const std::string shown = Utf8(fs::path(folder).make_preferred());
   if (!fs::is_directory(folder, ec)) {
     out.errors.push_back(texts::NotAFolder(shown));
     return out;
@@ -189,7 +192,7 @@ LiveryFolder ReadLiveryFolder(const fs::path& folder) {
     LiveryRead read = ReadLiveryValues(text.text);
     out.description = std::move(text.text);
     out.values = std::move(read.values);
-    out.errors = std::move(read.errors);
+    for (const std::string& error : read.errors) out.errors.push_back(Windows1252ToUtf8(error));
   }
 
   const fs::path welcome = folder / "welcome.txt";

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/wide_text.h"
 #include "install/livery_values.h"
 #include "packer/pack_window.h"
 #include "packer/pack_window_texts.h"
@@ -33,6 +34,20 @@ std::wstring WideText(HWND hwnd) {
 }
 
 // A single-line path field that tells of every change.
+// The report's lines are UTF-8 (the author's values, the files' names); a
+// line that is not, such as a path in the ANSI code page, is shown as that.
+std::wstring ReportText(const std::string& text) {
+  std::wstring wide;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::wstring shown = common::Widen(line, common::CodePage::Utf8, common::OnInvalid::Fail);
+    if (shown.empty()) shown = common::Widen(line, common::CodePage::Ansi);
+    wide += shown;
+    if (!lines.eof()) wide += L'\n';
+  }
+  return wide;
+}
+
 class PathBox : public TextBox {
  public:
   explicit PathBox(const ControlArgs& args) : TextBox(TextBoxArgs{.control = args}) {}
@@ -176,8 +191,8 @@ class PackForm : public Form {
   }
 
   void Say(const std::string& notes, const std::string& result) {
-    notes_.SetText(notes);
-    result_.SetText(result);
+    SetWindowTextW(notes_.Handle(), ReportText(notes).c_str());
+    SetWindowTextW(result_.Handle(), ReportText(result).c_str());
     UpdateWindow(Handle());
   }
 

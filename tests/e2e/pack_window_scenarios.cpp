@@ -156,6 +156,28 @@ void RefusedFolder(Driver& d) {
   Close(d, window, 1);
 }
 
+// A letter of the author's UTF-8 file that Windows-1252 lacks: the window
+// shows the character the packer names, not its bytes.
+void NamesACharacter(Driver& d) {
+  const Places p = LayOut(d);
+  const std::string cfg = p.livery + "\\livery.cfg";
+  std::string text = Driver::ReadFile(cfg);
+  const std::string name = "name=Quell Air Lines";
+  text.replace(text.find(name), name.size(), "name=Quell Ai\xC5\x99 Lines");
+  FILE* f = std::fopen(cfg.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  d.StartFromExplorer(d.Options().program, p.kit, p.livery);
+  HWND window = d.WaitForWindow(kCaption);
+  CheckEqual(WaitForResult(d, window), "Nothing was made: 1 problem to mend in the livery's folder.", "the result");
+  Check(Driver::WideText(Driver::ChildOfClass(window, "Edit", 2)) ==
+            L"livery.cfg, line 20: the character U+0159 '\u0159' is not in Windows-1252, the code page of the "
+            L"simulator's files; put another in its place\r\n",
+        "the problem names the character: " + Field(window, 2));
+  d.Shot(window, "names-a-character");
+  Close(d, window, 1);
+}
+
 // A command window shares its console: the packer prints and ends as it
 // always has, with a livery folder alone packing into the current folder.
 void CommandWindow(Driver& d) {
@@ -174,9 +196,9 @@ void CommandWindow(Driver& d) {
 
 // Not E2E rows: they need the kit's packer, so CMake adds them by name.
 const Scenario kScenarios[] = {
-    Scenario{"pack-window-typed-folder", TypedFolder},     Scenario{"pack-window-picked-folder", PickedFolder},
-    Scenario{"pack-window-dropped-folder", DroppedFolder}, Scenario{"pack-window-refused-folder", RefusedFolder},
-    Scenario{"pack-from-command-window", CommandWindow},
+    Scenario{"pack-window-typed-folder", TypedFolder},          Scenario{"pack-window-picked-folder", PickedFolder},
+    Scenario{"pack-window-dropped-folder", DroppedFolder},      Scenario{"pack-window-refused-folder", RefusedFolder},
+    Scenario{"pack-window-names-a-character", NamesACharacter}, Scenario{"pack-from-command-window", CommandWindow},
 };
 const ScenarioTable kTable(kScenarios);
 

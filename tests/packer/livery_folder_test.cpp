@@ -348,6 +348,11 @@ TEST(LiveryFolder, EveryBadFolderIsRefusedWithItsMessage) {
       {"a welcome text of 0 bytes",
        [](const fs::path& l) { WriteBytes(l / "welcome.txt", ""); },
        {"welcome.txt: the file is empty; take it out for the standard welcome text"}},
+      // The packer reports in UTF-8, whatever the file's encoding.
+      {"a package name outside ASCII, in ANSI",
+       [](const fs::path& l) { Edit(l / "livery.cfg", "name=orx-qal", "name=orx-\xE9\x96"); },
+       {"livery.cfg, [package] name: the package name \"orx-\xC3\xA9\xE2\x80\x93\" may hold only ASCII letters, "
+        "digits, blanks and - _ ( ) + , ; = ! # & ' @ $ % ~"}},
       {"a letter Windows-1252 lacks, in UTF-8",
        [](const fs::path& l) { Edit(l / "livery.cfg", "name=Quell Air", "name=Kvet\xC5\x99ina Air"); },
        {"livery.cfg, line 20: the character U+0159 '\xC5\x99' is not in Windows-1252, the code page of the "
