@@ -129,16 +129,20 @@ void DroppedFolder(Driver& d) {
   Close(d, window, 0);
 }
 
-void RefusedFolder(Driver& d) {
-  const Places p = LayOut(d);
-  fs::create_directories(fs::path(p.livery) / "texture" / "night");
+// The copy of the sample's livery.cfg with `from` replaced by `to`.
+void EditDescription(const Places& p, const std::string& from, const std::string& to) {
   const std::string cfg = p.livery + "\\livery.cfg";
   std::string text = Driver::ReadFile(cfg);
-  const std::string title = "title=Keswin Orvex Quell Air Lines";
-  text.erase(text.find(title), title.size());
+  text.replace(text.find(from), from.size(), to);
   FILE* f = std::fopen(cfg.c_str(), "wb");
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
+}
+
+void RefusedFolder(Driver& d) {
+  const Places p = LayOut(d);
+  fs::create_directories(fs::path(p.livery) / "texture" / "night");
+  EditDescription(p, "title=Keswin Orvex Quell Air Lines", "");
   d.StartFromExplorer(d.Options().program, p.kit, p.livery);
   HWND window = d.WaitForWindow(kCaption);
   CheckEqual(WaitForResult(d, window), "Nothing was made: 2 problems to mend in the livery's folder.", "the result");
@@ -160,13 +164,7 @@ void RefusedFolder(Driver& d) {
 // shows the character the packer names, not its bytes.
 void NamesACharacter(Driver& d) {
   const Places p = LayOut(d);
-  const std::string cfg = p.livery + "\\livery.cfg";
-  std::string text = Driver::ReadFile(cfg);
-  const std::string name = "name=Quell Air Lines";
-  text.replace(text.find(name), name.size(), "name=Quell Ai\xC5\x99 Lines");
-  FILE* f = std::fopen(cfg.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  EditDescription(p, "name=Quell Air Lines", "name=Quell Ai\xC5\x99 Lines");
   d.StartFromExplorer(d.Options().program, p.kit, p.livery);
   HWND window = d.WaitForWindow(kCaption);
   CheckEqual(WaitForResult(d, window), "Nothing was made: 1 problem to mend in the livery's folder.", "the result");
