@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/reference/zip_writer.h"
+#include "testkit/zip_writer.h"
 #include "zip/byte_source.h"
 
 namespace {
