@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "deflate/deflate_format.h"
+
 namespace flate {
 
 using namespace huffman;
@@ -10,7 +12,28 @@ namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the bit buffer loads words as little-endian");
 
-constexpr size_t kWindow = 32768;
+// What each step of the careful path pulls into the bit buffer (RFC 1951,
+// 3.2.3, 3.2.4, 3.2.7).
+constexpr unsigned kBlockHeaderBits = 3;    // BFINAL, BTYPE
+constexpr unsigned kStoredLengthBits = 32;  // LEN, NLEN
+constexpr unsigned kTableSizesBits = 14;    // HLIT, HDIST, HCLEN
+constexpr unsigned kCodeLengthLengthBits = 3;
+
+// The careful path pulls a byte only while the step at hand lacks bits, so
+// the buffer holds at most the step's need and 7: that must fit a word.
+constexpr unsigned kWordBits = sizeof(size_t) * 8;
+constexpr bool PullFits(unsigned need) { return need + 7 <= kWordBits; }
+static_assert(PullFits(kBlockHeaderBits));
+static_assert(PullFits(kTableSizesBits));
+static_assert(PullFits(kCodeLengthLengthBits));
+static_assert(PullFits(kMaxCodeLengthCodeBits + kMaxRepeatExtraBits));
+static_assert(PullFits(kMaxCodeBits + kMaxLengthExtraBits));  // a length and its extra bits
+static_assert(PullFits(kMaxCodeBits) && PullFits(kMaxDistanceExtraBits));
+// The stored length is pulled from a byte boundary: whole bytes fill the
+// word exactly.
+static_assert(kStoredLengthBits <= kWordBits && kStoredLengthBits % 8 == 0);
+static_assert(kCodeLengthRootBits >= kMaxCodeLengthCodeBits, "the code length code is read by one look-up");
+
 // RFC 1951, 3.2.7: the order of the code length code's lengths.
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -25,11 +48,11 @@ struct FixedTables {
   uint32_t literals[kLiteralTableSize];
   uint32_t distances[kDistanceTableSize];
   FixedTables() {
-    uint8_t lengths[288];
-    for (unsigned i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    BuildTable(Alphabet::LiteralLength, lengths, 288, kLiteralRootBits, literals, kLiteralTableSize);
-    for (unsigned i = 0; i < 32; ++i) lengths[i] = 5;
-    BuildTable(Alphabet::Distance, lengths, 32, kDistanceRootBits, distances, kDistanceTableSize);
+    uint8_t lengths[kLiteralLengthSymbols];
+    for (unsigned i = 0; i < kLiteralLengthSymbols; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    BuildTable(Alphabet::LiteralLength, lengths, kLiteralLengthSymbols, kLiteralRootBits, literals, kLiteralTableSize);
+    for (unsigned i = 0; i < kDistanceSymbols; ++i) lengths[i] = 5;
+    BuildTable(Alphabet::Distance, lengths, kDistanceSymbols, kDistanceRootBits, distances, kDistanceTableSize);
   }
 };
 
@@ -41,6 +64,21 @@ const FixedTables& Fixed() {
 }  // namespace
 
 DeflateDecoder::DeflateDecoder() { Fixed(); }
+
+// Every field a stream moves on from its start; the tables and lengths_
+// are written before a block reads them.
+void DeflateDecoder::Reset() {
+  mode_ = Mode::Header;
+  final_ = false;
+  bit_buffer_ = 0;
+  bit_count_ = 0;
+  literals_ = distances_ = nullptr;
+  stored_left_ = 0;
+  literal_count_ = distance_count_ = length_count_ = lengths_read_ = 0;
+  match_length_ = match_distance_ = 0;
+  distance_extra_ = 0;
+  window_.Clear();
+}
 
 // The slow path takes bytes one at a time and only as a step needs them, so
 // it never holds a whole byte it did not need: a stream's end gives back
@@ -65,7 +103,7 @@ DeflateDecoder::Status DeflateDecoder::Decode(const uint8_t* in, size_t in_size,
     bit_buffer_ &= Mask(bit_count_);
   }
   in_used = static_cast<size_t>(c.in - in);
-  if (status == Status::NeedInput || status == Status::OutputFull) Keep(c.out_begin, c.made());
+  if (status == Status::NeedInput || status == Status::OutputFull) window_.Append(c.out_begin, c.made());
   out_at = static_cast<size_t>(c.out - out);
   return status;
 }
@@ -74,11 +112,11 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
   for (;;) {
     switch (mode_) {
       case Mode::Header: {
-        while (bit_count_ < 3) PULL_OR(c, Status::NeedInput);
+        while (bit_count_ < kBlockHeaderBits) PULL_OR(c, Status::NeedInput);
         final_ = bit_buffer_ & 1;
         unsigned type = (bit_buffer_ >> 1) & 3;
-        bit_buffer_ >>= 3;
-        bit_count_ -= 3;
+        bit_buffer_ >>= kBlockHeaderBits;
+        bit_count_ -= kBlockHeaderBits;
         if (type == 0) {
           bit_buffer_ >>= bit_count_ & 7;  // a stored block starts on a byte
           bit_count_ -= bit_count_ & 7;
@@ -95,11 +133,11 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
         break;
       }
       case Mode::StoredLength: {
-        while (bit_count_ < 32) PULL_OR(c, Status::NeedInput);
+        while (bit_count_ < kStoredLengthBits) PULL_OR(c, Status::NeedInput);
         size_t length = bit_buffer_ & 0xFFFF;
         size_t complement = (bit_buffer_ >> 16) & 0xFFFF;
         bit_buffer_ = (bit_buffer_ >> 16) >> 16;  // in two steps: one of 32 is undefined on a 32-bit word
-        bit_count_ -= 32;
+        bit_count_ -= kStoredLengthBits;
         if (length != (~complement & 0xFFFF)) {
           mode_ = Mode::Bad;
           break;
@@ -210,13 +248,13 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
 // The dynamic block's header (RFC 1951, 3.2.7), step by step.
 bool DeflateDecoder::ReadTables(Cursor& c) {
   if (mode_ == Mode::TableSizes) {
-    while (bit_count_ < 14) PULL_OR(c, false);
+    while (bit_count_ < kTableSizesBits) PULL_OR(c, false);
     literal_count_ = static_cast<unsigned>(bit_buffer_ & 31) + 257;
     distance_count_ = static_cast<unsigned>((bit_buffer_ >> 5) & 31) + 1;
     length_count_ = static_cast<unsigned>((bit_buffer_ >> 10) & 15) + 4;
-    bit_buffer_ >>= 14;
-    bit_count_ -= 14;
-    if (literal_count_ > 286 || distance_count_ > 30) {
+    bit_buffer_ >>= kTableSizesBits;
+    bit_count_ -= kTableSizesBits;
+    if (literal_count_ > kDynamicLiteralLengthSymbols || distance_count_ > kDynamicDistanceSymbols) {
       mode_ = Mode::Bad;
       return true;
     }
@@ -225,13 +263,13 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
   }
   if (mode_ == Mode::CodeLengthLengths) {
     while (lengths_read_ < length_count_) {
-      while (bit_count_ < 3) PULL_OR(c, false);
-      lengths_[kCodeLengthOrder[lengths_read_++]] = static_cast<uint8_t>(bit_buffer_ & 7);
-      bit_buffer_ >>= 3;
-      bit_count_ -= 3;
+      while (bit_count_ < kCodeLengthLengthBits) PULL_OR(c, false);
+      lengths_[kCodeLengthOrder[lengths_read_++]] = static_cast<uint8_t>(bit_buffer_ & Mask(kCodeLengthLengthBits));
+      bit_buffer_ >>= kCodeLengthLengthBits;
+      bit_count_ -= kCodeLengthLengthBits;
     }
-    while (lengths_read_ < 19) lengths_[kCodeLengthOrder[lengths_read_++]] = 0;
-    if (!BuildTable(Alphabet::CodeLength, lengths_, 19, kCodeLengthRootBits, code_length_table_,
+    while (lengths_read_ < kCodeLengthSymbols) lengths_[kCodeLengthOrder[lengths_read_++]] = 0;
+    if (!BuildTable(Alphabet::CodeLength, lengths_, kCodeLengthSymbols, kCodeLengthRootBits, code_length_table_,
                     kCodeLengthTableSize)) {
       mode_ = Mode::Bad;
       return true;
@@ -255,7 +293,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
       bit_count_ -= bits;
       continue;
     }
-    unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : 7;
+    unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : kMaxRepeatExtraBits;
     while (bit_count_ < bits + extra) PULL_OR(c, false);
     unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((bit_buffer_ >> bits) & Mask(extra));
     bit_buffer_ >>= bits + extra;
@@ -289,17 +327,11 @@ bool DeflateDecoder::CopyMatch(Cursor& c, size_t n, size_t distance) {
   size_t made = c.made();
   if (distance > made) {
     size_t back = distance - made;
-    if (back > window_have_) return false;
-    size_t from = (window_next_ + kWindow - back) & (kWindow - 1);
+    if (back > window_.size()) return false;
     size_t take = n < back ? n : back;
+    window_.CopyFrom(back, c.out, take);
+    c.out += take;
     n -= take;
-    while (take > 0) {  // the ring in at most two pieces
-      size_t piece = kWindow - from < take ? kWindow - from : take;
-      std::memcpy(c.out, window_ + from, piece);
-      c.out += piece;
-      take -= piece;
-      from = 0;
-    }
   }
   const uint8_t* source = c.out - distance;
   if (n <= distance) {
@@ -309,22 +341,6 @@ bool DeflateDecoder::CopyMatch(Cursor& c, size_t n, size_t distance) {
     while (n--) *c.out++ = *source++;  // overlapping: each byte may be one just made
   }
   return true;
-}
-
-// Keeps the last 32 KiB of output for the next call.
-void DeflateDecoder::Keep(const uint8_t* out, size_t n) {
-  if (n >= kWindow) {
-    std::memcpy(window_, out + n - kWindow, kWindow);
-    window_next_ = 0;
-    window_have_ = kWindow;
-    return;
-  }
-  size_t first = kWindow - window_next_;
-  if (first > n) first = n;
-  std::memcpy(window_ + window_next_, out, first);
-  std::memcpy(window_, out + first, n - first);
-  window_next_ = (window_next_ + n) & (kWindow - 1);
-  window_have_ = window_have_ + n < kWindow ? window_have_ + n : kWindow;
 }
 
 }  // namespace flate

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "deflate/huffman_table.h"
+#include "deflate/window.h"
 
 namespace flate {
 
@@ -30,6 +31,9 @@ class DeflateDecoder {
   DeflateDecoder();
   DeflateDecoder(const DeflateDecoder&) = delete;
   DeflateDecoder& operator=(const DeflateDecoder&) = delete;
+
+  // Forgets the stream, for the next one to start afresh.
+  void Reset();
 
   // Decodes from in[0, in_size) into out[out_at, out_size), and moves out_at
   // past what it wrote; in_used says how much input it took. Input not taken
@@ -69,7 +73,6 @@ class DeflateDecoder {
   bool ReadTables(Cursor& c);
   void FastCodes(Cursor& c);
   bool CopyMatch(Cursor& c, size_t length, size_t distance);
-  void Keep(const uint8_t* out, size_t n);
 
   Mode mode_ = Mode::Header;
   bool final_ = false;
@@ -83,13 +86,11 @@ class DeflateDecoder {
   unsigned literal_count_ = 0, distance_count_ = 0, length_count_ = 0, lengths_read_ = 0;
   size_t match_length_ = 0, match_distance_ = 0;
   unsigned distance_extra_ = 0;
-  uint8_t lengths_[286 + 30] = {};
+  uint8_t lengths_[kDynamicLiteralLengthSymbols + kDynamicDistanceSymbols] = {};
   uint32_t literal_table_[kLiteralTableSize];
   uint32_t distance_table_[kDistanceTableSize];
   uint32_t code_length_table_[kCodeLengthTableSize];
-  // The last output, a ring of 32 KiB.
-  uint8_t window_[32768];
-  size_t window_have_ = 0, window_next_ = 0;
+  Window window_;
 };
 
 }  // namespace flate

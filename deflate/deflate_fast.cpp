@@ -2,7 +2,9 @@
 // room for a whole step: no checks of either inside a step.
 #include <cstring>
 
+#include "deflate/checked.h"
 #include "deflate/deflate_decoder.h"
+#include "deflate/deflate_format.h"
 
 namespace flate {
 
@@ -11,6 +13,32 @@ using namespace huffman;
 namespace {
 
 constexpr unsigned kWordBits = sizeof(size_t) * 8;
+static_assert(kWordBits == 32 || kWordBits == 64);
+
+// The bit budget: a refill leaves at least kRefilled bits, and the bits each
+// stretch between two refills takes must not exceed them.
+constexpr unsigned kRefilled = kWordBits - 8;
+static_assert(kMaxCodeBits <= kRefilled, "the look-up after a refill");
+// In 64 bits: up to three literals, or a whole match, from one refill.
+static_assert(kWordBits != 64 || 3 * kMaxCodeBits <= kRefilled);
+static_assert(kWordBits != 64 ||
+              kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits <= kRefilled);
+// In 32 bits: a refill after the length, and after the distance's code.
+static_assert(kWordBits != 32 || kMaxCodeBits + kMaxLengthExtraBits <= kRefilled);
+static_assert(kWordBits != 32 || (kMaxCodeBits <= kRefilled && kMaxDistanceExtraBits <= kRefilled));
+
+// The margins: a refill reads a word and moves on at most a word less a
+// byte. A turn refills once in 64 bits and three times in 32; the first
+// turn, unchecked, comes after the loop's first refill, so its last refill
+// reads a word after kRefillsPerTurn moves.
+constexpr size_t kRefillMove = sizeof(size_t) - 1;
+constexpr size_t kRefillsPerTurn = kWordBits == 64 ? 1 : 3;
+static_assert(DeflateDecoder::kFastInput >= kRefillsPerTurn * kRefillMove + sizeof(size_t));
+// A turn writes three literals at most, or a match in words of 8 whose last
+// may pass its end by 7.
+constexpr size_t kCopyWord = 8;
+static_assert(DeflateDecoder::kFastOutput >= kMaxMatch + kCopyWord - 1 && DeflateDecoder::kFastOutput >= 3);
+
 inline size_t LoadWord(const uint8_t* p) {
   size_t word;
   std::memcpy(&word, p, sizeof word);
@@ -23,6 +51,7 @@ void DeflateDecoder::FastCodes(Cursor& c) {
   size_t bits = bit_buffer_;
   unsigned count = bit_count_;
   const uint8_t* in = c.in;
+  [[maybe_unused]] const uint8_t* const first_in = in;
   uint8_t* out = c.out;
   const uint8_t* const in_last = c.in_end - kFastInput;
   uint8_t* const out_last = c.out_end - kFastOutput;
@@ -125,6 +154,14 @@ void DeflateDecoder::FastCodes(Cursor& c) {
     out = end;
   } while (in <= in_last && out <= out_last);
   // Whole bytes in the buffer go back to the input for the careful path.
+  // They are bytes this loop loaded, so the step back stays within the
+  // call's input, for two reasons: the careful path ends every whole step
+  // with fewer than 8 bits (it pulls a byte only while a step lacks bits,
+  // and the step then takes more than the buffer held before that pull);
+  // and a call begins with a whole byte held only when the last one ran out
+  // of input inside a step, which, if it is a code, the first turn here
+  // takes whole, and with it every bit held before the loop.
+  FLATE_CHECK(count >> 3 <= static_cast<size_t>(in - first_in));
   in -= count >> 3;
   count &= 7;
   bit_buffer_ = bits & Mask(count);

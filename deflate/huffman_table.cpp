@@ -1,5 +1,11 @@
 #include "deflate/huffman_table.h"
 
+#include "deflate/checked.h"
+
+#if defined(FLATE_CHECKED)
+#include <vector>
+#endif
+
 namespace flate {
 namespace {
 
@@ -15,6 +21,51 @@ constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,  
                                         1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+constexpr unsigned MostOf(const uint8_t* values, size_t n) {
+  unsigned most = 0;
+  for (size_t i = 0; i < n; ++i) most = values[i] > most ? values[i] : most;
+  return most;
+}
+static_assert(MostOf(kLengthExtra, 29) == kMaxLengthExtraBits);
+static_assert(MostOf(kDistanceExtra, 30) == kMaxDistanceExtraBits);
+static_assert(kLengthBase[28] == kMaxMatch);
+static_assert(kDistanceBase[29] + (1u << kMaxDistanceExtraBits) - 1 == kWindowSize);
+// An entry keeps extra bits, and a second level's index bits, in 4 bits.
+static_assert(kMaxDistanceExtraBits < 16 && kMaxCodeBits < 16);
+
+// Writes the entries of one table. In the checked build it counts the
+// writes of each entry, and the table must end with every entry up to the
+// last level written once and none after.
+class TableWriter {
+ public:
+  TableWriter(uint32_t* table, size_t size) : table_(table), size_(size) {
+#if defined(FLATE_CHECKED)
+    writes_.assign(size, 0);
+#endif
+  }
+  void Put(size_t at, uint32_t entry) {
+#if defined(FLATE_CHECKED)
+    FLATE_CHECK(at < size_ && writes_[at]++ == 0);
+#endif
+    table_[at] = entry;
+  }
+  void Fill(size_t n, uint32_t entry) {
+    for (size_t i = 0; i < n; ++i) Put(i, entry);
+  }
+  void CheckWhole([[maybe_unused]] size_t used) const {
+#if defined(FLATE_CHECKED)
+    for (size_t at = 0; at < size_; ++at) FLATE_CHECK(writes_[at] == (at < used ? 1 : 0));
+#endif
+  }
+
+ private:
+  uint32_t* table_;
+  [[maybe_unused]] size_t size_;
+#if defined(FLATE_CHECKED)
+  std::vector<uint8_t> writes_;
+#endif
+};
 
 uint32_t SymbolEntry(Alphabet alphabet, unsigned symbol) {
   switch (alphabet) {
@@ -43,10 +94,6 @@ unsigned Reverse(unsigned code, unsigned bits) {
   return code >> (16 - bits);
 }
 
-void Fill(uint32_t* table, size_t n, uint32_t entry) {
-  for (size_t i = 0; i < n; ++i) table[i] = entry;
-}
-
 }  // namespace
 
 bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsigned root_bits, uint32_t* table,
@@ -66,17 +113,18 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
   }
   const size_t root_size = size_t{1} << root_bits;
   if (root_size > table_size) return false;
+  TableWriter writer(table, table_size);
   if (longest == 0) {
     // No code at all. A code length code so is read as if every symbol were
     // length 0 in one bit, as zlib reads it; the block is refused all the
     // same, for its missing end code.
-    Fill(table, root_size, alphabet == Alphabet::CodeLength ? (kLiteral | 1) : (kInvalid | 1));
+    writer.Fill(root_size, alphabet == Alphabet::CodeLength ? (kLiteral | 1) : (kInvalid | 1));
+    writer.CheckWhole(root_size);
     return true;
   }
-  if (left > 0) {
-    if (alphabet == Alphabet::CodeLength || longest != 1) return false;  // incomplete
-    Fill(table, root_size, kInvalid | 1);                                // the one unused 1-bit code
-  }
+  // Incomplete: one code of one bit, 0; the entries of 1 are filled below.
+  const bool one_code = left > 0;
+  if (one_code && (alphabet == Alphabet::CodeLength || longest != 1)) return false;
 
   // Symbols in canonical order: by length, then by value.
   unsigned offsets[kMaxBits + 2] = {};
@@ -104,7 +152,7 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
     unsigned code = Reverse(next_code[bits]++, bits);  // the stream sends codes from their top bit
     uint32_t entry = SymbolEntry(alphabet, symbol) | bits;
     if (bits <= root_bits) {
-      for (size_t at = code; at < root_size; at += size_t{1} << bits) table[at] = entry;
+      for (size_t at = code; at < root_size; at += size_t{1} << bits) writer.Put(at, entry);
     } else {
       if ((code & (root_size - 1)) != prefix) {
         // A new second level, as wide as the codes from here on fill it.
@@ -120,13 +168,16 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
         if (used + (size_t{1} << second_bits) > table_size) return false;
         second = used;
         used += size_t{1} << second_bits;
-        table[prefix] = static_cast<uint32_t>(second) << 16 | kLink | second_bits << 8 | root_bits;
+        writer.Put(prefix, static_cast<uint32_t>(second) << 16 | kLink | second_bits << 8 | root_bits);
       }
       for (size_t at = code >> root_bits; at < (size_t{1} << second_bits); at += size_t{1} << (bits - root_bits))
-        table[second + at] = entry;
+        writer.Put(second + at, entry);
     }
     --remaining[bits];
   }
+  if (one_code)
+    for (size_t at = 1; at < root_size; at += 2) writer.Put(at, kInvalid | 1);
+  writer.CheckWhole(used);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "deflate/deflate_format.h"
+
 namespace flate {
 
 // One table entry:
@@ -21,7 +23,7 @@ constexpr uint32_t kBase = 0x1000;
 constexpr uint32_t kEnd = 0x2000;
 constexpr uint32_t kLink = 0x4000;
 constexpr uint32_t kInvalid = 0x8000;
-constexpr unsigned kMaxBits = 15;
+constexpr unsigned kMaxBits = kMaxCodeBits;
 
 inline unsigned CodeBits(uint32_t entry) { return entry & 0xFF; }
 inline unsigned ExtraBits(uint32_t entry) { return (entry >> 8) & 0xF; }
@@ -32,16 +34,22 @@ inline size_t Mask(unsigned bits) { return (size_t{1} << bits) - 1; }
 // What a symbol of an alphabet decodes to: its entry without the code's bits.
 enum class Alphabet { LiteralLength, Distance, CodeLength };
 
-// Room for any valid code: the root, and a second level of at most
-// 2^(15 - root) entries for each root entry that longer codes share; in a
-// complete code each of those holds two codes at least, so there are at most
-// half as many as symbols.
+// Room for any valid code, exactly. A table is its root and, for each root
+// entry that longer codes share, a second level of 2^(longest of them -
+// root) entries. The most that makes is found by a search over the counts
+// of each code length, in canonical order (as zlib's enough.c counts for
+// its own root sizes): for complete codes of at most 286 literal/lengths
+// with a root of 10 bits, 1024 + 308; of at most 30 distances with a root
+// of 8, 256 + 144. The fixed code's 288 and 32 symbols fit their roots,
+// and the code length code never passes 7 bits.
+// tests/deflate/huffman_table_test.cpp repeats the search and builds the
+// codes that reach these bounds.
 constexpr unsigned kLiteralRootBits = 10;
 constexpr unsigned kDistanceRootBits = 8;
 constexpr unsigned kCodeLengthRootBits = 7;
-constexpr size_t kLiteralTableSize = (1u << 10) + 288 / 2 * (1u << 5);
-constexpr size_t kDistanceTableSize = (1u << 8) + 32 / 2 * (1u << 7);
-constexpr size_t kCodeLengthTableSize = 1u << 7;
+constexpr size_t kLiteralTableSize = 1332;
+constexpr size_t kDistanceTableSize = 400;
+constexpr size_t kCodeLengthTableSize = 1u << kCodeLengthRootBits;
 
 // Builds the table for the code lengths of symbols 0..count-1. False when
 // the lengths are no valid code: more codes than bits allow, or fewer, except

@@ -250,12 +250,10 @@ uint8_t* EntryScratch::Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, s
 
 DeflateDecoder& EntryScratch::FreshDecoder() {
   // Its tables and window are too large for a worker's stack.
-  if (!decoder_) {
+  if (!decoder_)
     decoder_.reset(new DeflateDecoder);
-  } else {
-    decoder_->~DeflateDecoder();
-    new (decoder_.get()) DeflateDecoder;
-  }
+  else
+    decoder_->Reset();
   return *decoder_;
 }
 

@@ -4,11 +4,13 @@
 // streams in the fuzzer.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "deflate/deflate_decoder.h"
+#include "tests/deflate/prefix_codes.h"
 
 namespace {
 
@@ -43,18 +45,7 @@ class BitWriter {
   unsigned used_ = 0;
 };
 
-// The canonical codes of a set of code lengths (RFC 1951, 3.2.2), as an
-// encoder makes them.
-std::vector<uint32_t> Canonical(const std::vector<unsigned>& lengths) {
-  unsigned count[16] = {}, next[16] = {};
-  for (unsigned l : lengths) ++count[l];
-  count[0] = 0;
-  for (unsigned bits = 1, code = 0; bits < 16; ++bits) next[bits] = code = (code + count[bits - 1]) << 1;
-  std::vector<uint32_t> codes(lengths.size());
-  for (size_t i = 0; i < lengths.size(); ++i)
-    if (lengths[i]) codes[i] = next[lengths[i]]++;
-  return codes;
-}
+using prefix_codes::Canonical;
 
 // A fixed-code symbol (RFC 1951, 3.2.6).
 void Fixed(BitWriter& w, unsigned symbol) {
@@ -66,6 +57,32 @@ void Fixed(BitWriter& w, unsigned symbol) {
     w.Code(symbol - 256, 7);
   else
     w.Code(0xC0 + symbol - 280, 8);
+}
+
+// RFC 1951, 3.2.5: the first length and distance of each code.
+constexpr unsigned kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr unsigned kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+
+// A match in the fixed code.
+void FixedMatch(BitWriter& w, unsigned length, unsigned distance) {
+  unsigned l = 28;
+  while (kLengthBase[l] > length) --l;
+  Fixed(w, 257 + l);
+  unsigned next = l == 28 ? 259 : kLengthBase[l + 1];
+  w.Bits(length - kLengthBase[l], l == 28 ? 0 : std::bit_width(next - kLengthBase[l] - 1u));
+  unsigned d = 29;
+  while (kDistanceBase[d] > distance) --d;
+  w.Code(d, 5);
+  unsigned dnext = d == 29 ? 32769 : kDistanceBase[d + 1];
+  w.Bits(distance - kDistanceBase[d], std::bit_width(dnext - kDistanceBase[d] - 1u));
+}
+
+// What a match makes, a byte at a time as RFC 1951 defines it.
+void Expand(std::string& out, unsigned length, unsigned distance) {
+  while (length--) out += out[out.size() - distance];
 }
 
 // RFC 1951, 3.2.7: the order of the code length code's lengths.
@@ -124,6 +141,18 @@ std::string Pattern(size_t n) {
   return s;
 }
 
+// 'a', then a match at distance 2 with one byte made.
+std::string ReachBeforeTheStart() {
+  BitWriter w;
+  w.Bits(1, 1);
+  w.Bits(1, 2);
+  Fixed(w, 'a');
+  Fixed(w, 257);
+  w.Code(1, 5);
+  Fixed(w, 256);
+  return w.Done();
+}
+
 struct Case {
   const char* name;
   std::string stream;
@@ -167,16 +196,7 @@ std::vector<Case> Cases() {
     std::string data = Pattern(32768);
     cases.push_back({"Distance32768", Stored(data, false) + w.Done(), Status::End, data + data.substr(0, 3), 0});
   }
-  {
-    BitWriter w;  // 'a', then distance 2 with one byte made
-    w.Bits(1, 1);
-    w.Bits(1, 2);
-    Fixed(w, 'a');
-    Fixed(w, 257);
-    w.Code(1, 5);
-    Fixed(w, 256);
-    cases.push_back({"DistanceBeyondTheStart", w.Done(), Status::Damaged, "a", 0});
-  }
+  cases.push_back({"DistanceBeyondTheStart", ReachBeforeTheStart(), Status::Damaged, "a", 0});
   {
     BitWriter w;  // 100 stored bytes, then distance 101
     w.Bits(1, 1);
@@ -195,6 +215,22 @@ std::vector<Case> Cases() {
     Fixed(w, 'a');
     Fixed(w, symbol);
     cases.push_back({symbol == 286 ? "FixedLength286" : "FixedLength287", w.Done() + "xx", Status::Damaged, "a", 0});
+  }
+  for (bool distance : {false, true}) {
+    // The same faults as below, met at full speed.
+    BitWriter w;
+    w.Bits(1, 1);
+    w.Bits(1, 2);
+    std::string out(40, 'q');
+    for (char ch : out) Fixed(w, static_cast<uint8_t>(ch));
+    if (distance) {
+      Fixed(w, 257);
+      w.Code(30, 5);
+    } else {
+      Fixed(w, 286);
+    }
+    cases.push_back({distance ? "FixedDistance30AtFullSpeed" : "FixedLength286AtFullSpeed",
+                     w.Done() + std::string(20, 'x'), Status::Damaged, out, 0});
   }
   for (unsigned code : {30u, 31u}) {
     BitWriter w;
@@ -307,6 +343,65 @@ std::vector<Case> Cases() {
   // 138 + 117 zeros, two lengths of 1, then 1 three times more: 260 of 258.
   cases.push_back(
       {"RepeatPastTheEnd", repeats({{18, 127}, {18, 106}, {1, 0}, {1, 0}, {16, 0}}), Status::Damaged, "", 0});
+  {
+    // Enough input for the fast loop, to the block's end: a sentence, its
+    // repeat, runs at distances under a word; then a stored block.
+    BitWriter w;
+    w.Bits(0, 1);
+    w.Bits(1, 2);
+    const std::string sentence = "The quick brown fox jumps over the lazy dog. ";
+    std::string out;
+    const unsigned matches[][2] = {{45, 45}, {20, 1}, {30, 3}, {258, 7}, {100, 8}, {258, 290}, {3, 500}, {17, 9}};
+    for (auto [length, distance] : matches) {
+      for (char ch : sentence) Fixed(w, static_cast<uint8_t>(ch));
+      out += sentence;
+      FixedMatch(w, length, distance);
+      Expand(out, length, distance);
+    }
+    for (char ch : sentence) Fixed(w, static_cast<uint8_t>(ch));
+    out += sentence;
+    Fixed(w, 256);
+    w.Bits(1, 1);  // the stored block, its header right after the end code
+    w.Bits(0, 2);
+    w.Bytes(std::string("\x2d\x00\xd2\xff", 4) + sentence);
+    cases.push_back({"FixedCodesAtFullSpeed", w.Done(), Status::End, out + sentence, 0});
+  }
+  {
+    // Codes of 11 to 15 bits, past both roots, in a long enough block for
+    // the fast loop: literals 'a'-'l' in 1-12 bits, 'm' 13, 'n' 14, 257 and
+    // the end 15; distance 1 in 1 bit, symbols 1-13 in 2-14, 14 and 15 in 15.
+    Dynamic d;
+    d.literals.assign(258, 0);
+    for (unsigned i = 0; i < 12; ++i) d.literals['a' + i] = i + 1;
+    d.literals['m'] = 13, d.literals['n'] = 14, d.literals[257] = 15, d.literals[256] = 15;
+    d.distances.assign(16, 0);
+    for (unsigned i = 0; i < 14; ++i) d.distances[i] = i + 1;
+    d.distances[14] = d.distances[15] = 15;
+    BitWriter w;
+    DynamicHeader(w, d, true);
+    std::string out;
+    for (unsigned i = 0; i < 200; ++i) {
+      char ch = static_cast<char>('a' + (i * 5) % 14);
+      Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
+      out += ch;
+    }
+    Symbol(w, d.literals, d.lit_codes, 257);  // 3 at 193 + 7
+    Symbol(w, d.distances, d.dist_codes, 15);
+    w.Bits(7, 6);
+    Expand(out, 3, 200);
+    Symbol(w, d.literals, d.lit_codes, 257);  // 3 at 129 + 2
+    Symbol(w, d.distances, d.dist_codes, 14);
+    w.Bits(2, 6);
+    Expand(out, 3, 131);
+    for (unsigned i = 0; i < 100; ++i) {
+      char ch = "nmnmlkmn"[i % 8];
+      Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
+      out += ch;
+    }
+    Symbol(w, d.literals, d.lit_codes, 256);
+    std::string stream = w.Done();
+    cases.push_back({"LongCodesAtFullSpeed", stream + "xy", Status::End, out, stream.size()});
+  }
   return cases;
 }
 
@@ -339,7 +434,7 @@ Outcome Decode(const std::string& stream, size_t in_step, size_t out_size) {
 TEST(DeflateDecoder, HandMadeStreams) {
   for (const Case& c : Cases()) {
     for (size_t in_step : {size_t{1}, c.stream.size()}) {
-      for (size_t out_size : {size_t{1}, size_t{1} << 17}) {
+      for (size_t out_size : {size_t{1}, size_t{300}, size_t{1} << 17}) {
         SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(in_step) + " out " + std::to_string(out_size));
         Outcome run = Decode(c.stream, in_step, out_size);
         EXPECT_EQ(run.status, c.status);
@@ -349,6 +444,41 @@ TEST(DeflateDecoder, HandMadeStreams) {
         }
       }
     }
+  }
+}
+
+// A reset decoder takes the next stream as a new one wherever the last was
+// left: inside a code, or with output a match of the next could reach.
+TEST(DeflateDecoder, ResetForgetsTheStream) {
+  BitWriter cut;  // a fixed block cut inside its second code
+  cut.Bits(0, 1);
+  cut.Bits(1, 2);
+  Fixed(cut, 'a');
+  Fixed(cut, 200);
+  std::string cut_short = cut.Done().substr(0, 2);
+  const struct {
+    const char* name;
+    std::string before, after;
+    Status status;
+    std::string output;
+  } cases[] = {
+      {"InsideACode", cut_short, Stored("hello", true), Status::End, "hello"},
+      {"AfterOutput", Stored(Pattern(100), false), ReachBeforeTheStart(), Status::Damaged, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    flate::DeflateDecoder decoder;
+    std::vector<uint8_t> out(1 << 10);
+    size_t used = 0, at = 0;
+    ASSERT_EQ(decoder.Decode(reinterpret_cast<const uint8_t*>(c.before.data()), c.before.size(), used, out.data(),
+                             out.size(), at),
+              Status::NeedInput);
+    decoder.Reset();
+    at = 0;
+    EXPECT_EQ(decoder.Decode(reinterpret_cast<const uint8_t*>(c.after.data()), c.after.size(), used, out.data(),
+                             out.size(), at),
+              c.status);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), at), c.output);
   }
 }
 
