@@ -1,6 +1,6 @@
 // Checks of the decoder's invariants, compiled into the checked builds (the
-// fuzz trees) only: a failed check aborts, which the fuzzer reports. The
-// shipped build has none in its inner loops.
+// fuzz and sanitize trees) only: a failed check aborts, which the fuzzer or
+// the test reports. The shipped build has none in its inner loops.
 #pragma once
 
 #include <cstdlib>
