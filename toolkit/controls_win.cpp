@@ -1,5 +1,7 @@
 #include "toolkit/controls.h"
 
+#include <algorithm>
+
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
@@ -105,6 +107,9 @@ void Label::FitToText() {
   DrawTextA(screen.get(), text.c_str(), static_cast<int>(text.size()), &r,
             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
   b.width = r.right - r.left;
+  // The layouts are for the 96-DPI font, whose text fills the box; a taller
+  // font (a high-DPI screen's) would lose the foot of its letters.
+  b.height = std::max(b.height, static_cast<int>(r.bottom - r.top));
   SetBounds(b);
 }
 

@@ -17,7 +17,6 @@ namespace texts = toolkit_texts;
 
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
-constexpr int kIconSize = 32;
 
 struct ButtonSpec {
   const char* caption;
@@ -57,8 +56,10 @@ class MessageDialog : public Form {
                       .message_font = true,
                       .own_icon = false}) {
     const SIZE extent = WrappedExtent(Font(), text);
+    // The system's icon size: 32 at 96 DPI, larger on a high-DPI screen, where
+    // the icon's box would otherwise cut it.
     const MessageDialogLayout layout = LayOutMessageDialog(UnitsOf(Font()), extent.cx, extent.cy, icon != nullptr,
-                                                           kIconSize, static_cast<int>(specs.size()));
+                                                           GetSystemMetrics(SM_CXICON), static_cast<int>(specs.size()));
     RECT frame{0, 0, layout.client_width, layout.client_height};
     AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
     SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,

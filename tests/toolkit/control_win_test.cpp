@@ -81,6 +81,45 @@ TEST(Controls, AForeignWindowIsNeverTakenForOneOfOurs) {
   DestroyWindow(parent);
 }
 
+// The layouts are for the 96-DPI font, whose text fills a label's box; on a
+// high-DPI screen the font is taller, and the box grows to hold its letters.
+TEST(Controls, ALabelIsNeverLowerThanItsFontsText) {
+  HWND parent = HiddenParent();
+  LOGFONTA lf{};
+  lf.lfHeight = -20;
+  lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+  HFONT font = CreateFontIndirectA(&lf);
+  SendMessageA(parent, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, font);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(screen, &tm);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  ASSERT_GT(tm.tmHeight, 13);
+
+  struct Case {
+    const char* name;
+    int laid_out;
+    int expected;
+  } cases[] = {
+      {"laid out for a smaller font", 13, tm.tmHeight},
+      {"laid out taller than the text", tm.tmHeight + 7, tm.tmHeight + 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Label label(LabelArgs{.control = ChildAt(parent, {0, 30, 75, c.laid_out}, "Progress:")});
+    RECT r;
+    GetWindowRect(label.Handle(), &r);
+    EXPECT_EQ(r.bottom - r.top, c.expected);
+    label.SetCaption("gyp");
+    GetWindowRect(label.Handle(), &r);
+    EXPECT_EQ(r.bottom - r.top, c.expected);
+  }
+  DestroyWindow(parent);
+  DeleteObject(font);
+}
+
 TEST(Controls, AWindowThatCannotBeMadeIsAFailure) {
   HiddenParent();
   // A parent that is no window: the system refuses the child.
