@@ -25,10 +25,7 @@ std::unique_ptr<DecodeJob> DecodeSchedule::Plan(uint32_t index) {
   job->entry = plan.entry;
   job->data = plan.data;
   job->modified = plan.modified;
-  if (!plan.folder.empty()) {
-    job->output = TempOutput::Create(plan.folder, plan.replaces);
-    if (!job->output) return nullptr;  // the calling thread meets the cause and reports it
-  }
+  job->output = std::move(plan.output);
   if (!workers_->Submit(*job)) return nullptr;
   return job;
 }

@@ -19,10 +19,9 @@ class DecodeSchedule {
  public:
   struct JobPlan {
     const DirectoryEntry* entry = nullptr;
-    EntryData data;         // the entry's bytes, located
-    std::string folder;     // where its temporary file goes; empty when the request only tests
-    bool replaces = false;  // a file is at the target: the new one must reach the disk before its rename
-    int64_t modified = 0;   // the time the file gets; 0: none
+    EntryData data;                       // the entry's bytes, located
+    std::unique_ptr<EntryOutput> output;  // its file; null when the request only tests
+    int64_t modified = 0;                 // the time the file gets; 0: none
   };
   // Asked on the calling thread, in the entries' order: whether the entry
   // at index may be decoded ahead, and how. False keeps it for the calling

@@ -26,9 +26,9 @@ struct DecodeJob {
   DecodeJob& operator=(const DecodeJob&) = delete;
 
   const DirectoryEntry* entry = nullptr;
-  EntryData data;                      // located once, on the calling thread
-  std::unique_ptr<TempOutput> output;  // null when the request only tests
-  int64_t modified = 0;                // the file's time once in place; 0: none
+  EntryData data;                       // located once, on the calling thread
+  std::unique_ptr<EntryOutput> output;  // null when the request only tests
+  int64_t modified = 0;                 // the file's time once in place; 0: none
 
   // Written by the worker under the pool's lock.
   std::vector<uint64_t> progress;  // bytes written, now and then, as DecodeEntry reports them

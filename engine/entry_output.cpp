@@ -9,14 +9,27 @@ namespace {
 // Enough for names taken by chance; a folder that refuses files fails at once.
 constexpr int kTempNameTries = 64;
 
+std::string TempPathBeside(const std::string& target) {
+  return JoinPath(FolderOf(target), common::TempFileName(UNZ_TEMP_PREFIX, common::NextTempNumber(), UNZ_TEMP_SUFFIX));
+}
+
 }  // namespace
 
-std::unique_ptr<TempOutput> TempOutput::Create(const std::string& folder, bool durable) {
-  std::unique_ptr<TempOutput> output(new TempOutput);
+std::unique_ptr<EntryOutput> EntryOutput::CreatePending(const std::string& target) {
+  bool exists = false;
+  std::unique_ptr<OutputFile> file = OutputFile::CreatePending(target, exists);
+  if (!file) return nullptr;
+  std::unique_ptr<EntryOutput> output(new EntryOutput);
+  output->sink_.file = std::move(file);
+  output->pending_ = true;
+  return output;
+}
+
+std::unique_ptr<EntryOutput> EntryOutput::CreateBeside(const std::string& target, bool durable) {
+  std::unique_ptr<EntryOutput> output(new EntryOutput);
   output->durable_ = durable;
   for (int i = 0; i < kTempNameTries; ++i) {
-    std::string path =
-        JoinPath(folder, common::TempFileName(UNZ_TEMP_PREFIX, common::NextTempNumber(), UNZ_TEMP_SUFFIX));
+    std::string path = TempPathBeside(target);
     bool exists = false;
     output->sink_.file = OutputFile::CreateNew(path, exists);
     if (output->sink_.file) {
@@ -28,22 +41,27 @@ std::unique_ptr<TempOutput> TempOutput::Create(const std::string& folder, bool d
   return nullptr;
 }
 
-TempOutput::~TempOutput() {
-  sink_.file.reset();  // Windows deletes no open file
+EntryOutput::~EntryOutput() {
+  sink_.file.reset();  // Windows deletes no open file; a pending one goes with its close
   if (!path_.empty()) RemoveFile(path_);
 }
 
-bool TempOutput::Finish() {
+bool EntryOutput::Finish() {
   if (!sink_.file) return false;
   if (durable_ && !flushed_) flushed_ = sink_.file->Flush();
   return !durable_ || flushed_;
 }
 
-bool TempOutput::Commit(const std::string& target, int64_t modified, bool replaces) {
-  if (!sink_.file || path_.empty()) return false;
+bool EntryOutput::Commit(const std::string& target, int64_t modified, bool replaces) {
+  if (!sink_.file || (!pending_ && path_.empty())) return false;
   if (replaces && !flushed_ && !(flushed_ = sink_.file->Flush())) return false;
-  if (!sink_.file->RenameOver(path_, target)) return false;
-  path_.clear();
+  if (pending_) {
+    if (!sink_.file->Name(target, replaces, TempPathBeside(target))) return false;
+    pending_ = false;
+  } else {
+    if (!sink_.file->RenameOver(path_, target)) return false;
+    path_.clear();
+  }
   // A file without its time is still the right file.
   if (modified) sink_.file->SetModifiedTime(modified);
   bool closed = sink_.file->Close();

@@ -1,7 +1,9 @@
-// The writing of one entry: its data goes to a temporary file in the
-// target's folder, which is flushed and renamed over the target only once
-// the data is whole and its CRC holds, so a damaged entry or a power loss
-// never replaces a good file. The names come from common/temp_names.h.
+// The writing of one entry, so that a damaged entry never replaces a good
+// file and a kill leaves no partial file under a target's name. A new file
+// is pending (file_system.h): it takes its name only once the data is whole
+// and its CRC holds, in one change to the folder. A file that replaces one
+// goes to a temporary file in the target's folder (the names come from
+// common/temp_names.h), which is flushed and renamed over the target then.
 #pragma once
 
 #include <cstdint>
@@ -14,27 +16,33 @@
 
 namespace zipfmt {
 
-class TempOutput {
+class EntryOutput {
  public:
-  // A new temporary file in folder, or null when none can be made. A name
-  // is tried again only when another file has it. A durable one reaches the
-  // disk before its rename: it is to replace a file that is there, which a
-  // power loss between the rename and the write-back would otherwise leave
-  // empty. A new file risks nothing that was there, and a flush per file
-  // would cost more than its writing (about 1.3 ms each on ext4).
-  static std::unique_ptr<TempOutput> Create(const std::string& folder, bool durable);
-  ~TempOutput();  // closes the file, and deletes it unless it was renamed into place
-  TempOutput(const TempOutput&) = delete;
-  TempOutput& operator=(const TempOutput&) = delete;
+  // A pending file for target, or null when something is at target or the
+  // system cannot make one (the caller then looks at the target and writes
+  // beside it). Only for a target no earlier entry of the request may make:
+  // on Windows it holds the name from now on.
+  static std::unique_ptr<EntryOutput> CreatePending(const std::string& target);
+  // A new temporary file in target's folder, or null when none can be made.
+  // A name is tried again only when another file has it. A durable one
+  // reaches the disk before its rename: it is to replace a file that is
+  // there, which a power loss between the rename and the write-back would
+  // otherwise leave empty. A new file risks nothing that was there, and a
+  // flush per file would cost more than its writing (about 1.3 ms each on
+  // ext4).
+  static std::unique_ptr<EntryOutput> CreateBeside(const std::string& target, bool durable);
+  ~EntryOutput();  // closes the file, and deletes it unless it is in place
+  EntryOutput(const EntryOutput&) = delete;
+  EntryOutput& operator=(const EntryOutput&) = delete;
 
   EntrySink& sink() { return sink_; }
   // Flushes a durable file, on the thread that wrote it; false when the
   // file may not hold all that was written.
   bool Finish();
-  // Renames the finished file over target, then gives it the modification
-  // time (none for 0) and closes it.
-  // replaces: a file is there now (a file of this request may have come
-  // since Create), so the new one reaches the disk first.
+  // Puts the finished file in place at target, then gives it the
+  // modification time (none for 0) and closes it. replaces: a file is there
+  // now (a file of this request may have come since the create), so the new
+  // one reaches the disk first.
   bool Commit(const std::string& target, int64_t modified, bool replaces);
 
  private:
@@ -43,10 +51,11 @@ class TempOutput {
     bool Write(const uint8_t* data, size_t n) override { return file && file->Write(data, n); }
     std::unique_ptr<OutputFile> file;
   };
-  TempOutput() = default;
+  EntryOutput() = default;
 
   FileSink sink_;
-  std::string path_;  // cleared once renamed into place
+  std::string path_;  // a temporary file's, cleared once renamed into place
+  bool pending_ = false;
   bool durable_ = false;
   bool flushed_ = false;
 };

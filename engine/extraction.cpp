@@ -46,8 +46,10 @@ class Extraction {
 
  private:
   void ExtractEntry(uint32_t index);
-  // The path to write, with the folders it needs made; "" after a skip.
+  // The path to write, with the folders it needs made; "" after a skip. A
+  // file's own name is not yet looked at for an alias (AliasSkipped).
   std::string Target(const PlannedEntry& planned);
+  bool AliasSkipped(const DirectoryEntry& entry, const std::string& path);
   // replaces: a file is at the target, which the entry's file is to replace.
   // settled: what the target was found to be when the entry's job was
   // planned, where that still holds; null to look now.
@@ -59,11 +61,12 @@ class Extraction {
   bool PlanJob(uint32_t index, DecodeSchedule::JobPlan& job);
   // Tries the known password, then asks, within the attempts.
   void ExtractEncrypted(const DirectoryEntry& entry, const EntryData& data, const std::string& target, bool replaces);
-  // Decodes on this thread; progress at or below shown has been reported
-  // already. With bad_data, damaged data or a CRC mismatch is put there
-  // instead of being reported.
+  // Decodes on this thread into out, or a file made for it when null;
+  // progress at or below shown has been reported already. With bad_data,
+  // damaged data or a CRC mismatch is put there instead of being reported.
   bool WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
-                 const std::string& target, bool replaces, uint64_t shown, EntryResult* bad_data = nullptr);
+                 const std::string& target, bool replaces, uint64_t shown, std::unique_ptr<EntryOutput> out,
+                 EntryResult* bad_data = nullptr);
   // The worker's result taken as WriteHere would have made it: the same
   // events in the same order, the file renamed into place here.
   bool WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const std::string& target, bool replaces);
@@ -125,13 +128,12 @@ std::string Extraction::Target(const PlannedEntry& planned) {
     return {};
   }
   if (planned.names_base) return {};  // there already
-  ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Make);
+  ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Make, entry.is_directory);
   switch (path.problem) {
     case ResolvedPath::Problem::None:
       return path.target;
     case ResolvedPath::Problem::Alias:
-      reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME,
-                       engine_texts::Skipped(entry.name, engine_texts::IsShortName(path.at)));
+      AliasSkipped(entry, path.at);
       return {};
     case ResolvedPath::Problem::NotAFolder:
       reports_.Message(UNZ_ERR_WRITE, engine_texts::NotAFolder(path.at), &entry);
@@ -143,6 +145,12 @@ std::string Extraction::Target(const PlannedEntry& planned) {
   }
   reports_.Skipped(entry, UNZ_SKIP_WRITE, engine_texts::Skipped(entry.name, engine_texts::FolderCannotBeCreated));
   return {};
+}
+
+bool Extraction::AliasSkipped(const DirectoryEntry& entry, const std::string& path) {
+  if (!ReachedByAlias(path)) return false;
+  reports_.Skipped(entry, UNZ_SKIP_UNSAFE_NAME, engine_texts::Skipped(entry.name, engine_texts::IsShortName(path)));
+  return true;
 }
 
 bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces,
@@ -180,24 +188,29 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   if (entry.is_directory || planned.copy || planned.unsafe || planned.names_base) return false;
   if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) return false;
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;
-  ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Look);
+  ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Look, test_);
   if (path.problem != ResolvedPath::Problem::None) return false;
+  job.entry = &entry;
+  if (test_) return plan_->Locate(window_, entry, job.data).empty();
+  sweep_.Sweep(FolderOf(path.target));  // before this request's own temporary files are there
+  const bool settled = SettledAhead(index);
   Existing existing = Existing::WriteNew;
-  if (!test_) {
+  // Where no entry before this one may make the file, its create is the
+  // look at the target.
+  if (settled && WritesMissing(request_.options)) job.output = EntryOutput::CreatePending(path.target);
+  if (!job.output) {
+    if (ReachedByAlias(path.target)) return false;
     existing = JudgeTarget(request_.options, path.target, ModifiedUtc(entry));
     if (existing != Existing::WriteNew && existing != Existing::Replace && existing != Existing::Ask) return false;
+    job.output = EntryOutput::CreateBeside(path.target, existing != Existing::WriteNew);
+    if (!job.output) return false;  // the calling thread meets the cause and reports it
   }
+  // Located only now: a file kept as it is needs none of its data read.
   if (!plan_->Locate(window_, entry, job.data).empty()) return false;
-  job.entry = &entry;
-  if (!test_) {
-    job.folder = FolderOf(path.target);
-    job.replaces = existing != Existing::WriteNew;
-    sweep_.Sweep(job.folder);  // before this request's own temporary files are there
-    job.modified = ModifiedUtc(entry);
-    if (SettledAhead(index)) {
-      if (settled_.empty()) settled_.resize(plan_->entries().size());
-      settled_[index] = static_cast<uint8_t>(1 + static_cast<int>(existing));
-    }
+  job.modified = ModifiedUtc(entry);
+  if (settled) {
+    if (settled_.empty()) settled_.resize(plan_->entries().size());
+    settled_[index] = static_cast<uint8_t>(1 + static_cast<int>(existing));
   }
   return true;
 }
@@ -242,8 +255,15 @@ void Extraction::ExtractEntry(uint32_t index) {
   Existing settled = Existing::WriteNew;
   bool known = index < settled_.size() && settled_[index] != 0;
   if (known) settled = static_cast<Existing>(settled_[index] - 1);
+  std::unique_ptr<EntryOutput> out;
+  if (!test_ && !job && !known && WritesMissing(request_.options) && !(entry.flags & kFlagEncrypted)) {
+    sweep_.Sweep(FolderOf(target));
+    out = EntryOutput::CreatePending(target);  // its create is the look at the target
+  }
+  // Nothing was at the target when its file or its job's was made.
+  if (!out && !known && AliasSkipped(entry, target)) return;
   bool replaces = false;
-  if (!test_ && !MayWrite(entry, target, replaces, known ? &settled : nullptr)) return;
+  if (!test_ && !out && !MayWrite(entry, target, replaces, known ? &settled : nullptr)) return;
   EntryData data;
   if (job) {
     data = job->data;  // located when the job was planned
@@ -253,7 +273,8 @@ void Extraction::ExtractEntry(uint32_t index) {
   }
   if (entry.flags & kFlagEncrypted) return ExtractEncrypted(entry, data, target, replaces);
   reports_.Progress(entry, 0);
-  if (job ? WriteFromJob(entry, *job, target, replaces) : WriteHere(entry, data, nullptr, target, replaces, 0)) {
+  if (job ? WriteFromJob(entry, *job, target, replaces)
+          : WriteHere(entry, data, nullptr, target, replaces, 0, std::move(out))) {
     ++written_;
     reports_.Progress(entry, entry.uncompressed_size);
   }
@@ -282,7 +303,7 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
         bool trusted = password_proven_ && password == password_;
         EntryResult wrong;
         reports_.Progress(entry, 0);
-        if (WriteHere(entry, data, decryptor.get(), target, replaces, 0, trusted ? nullptr : &wrong)) {
+        if (WriteHere(entry, data, decryptor.get(), target, replaces, 0, nullptr, trusted ? nullptr : &wrong)) {
           password_ = password;
           password_proven_ = true;
           ++written_;
@@ -302,7 +323,8 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
 }
 
 bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
-                           const std::string& target, bool replaces, uint64_t shown, EntryResult* bad_data) {
+                           const std::string& target, bool replaces, uint64_t shown, std::unique_ptr<EntryOutput> out,
+                           EntryResult* bad_data) {
   auto progress = [&](uint64_t done) {
     if (done > shown) reports_.Progress(entry, done);
   };
@@ -319,7 +341,8 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
   }
   std::string folder = FolderOf(target);
   sweep_.Sweep(folder);
-  std::unique_ptr<TempOutput> out = TempOutput::Create(folder, replaces);
+  if (!out && !replaces) out = EntryOutput::CreatePending(target);
+  if (!out) out = EntryOutput::CreateBeside(target, replaces);
   if (!out) {
     reports_.WriteFailed(entry, engine_texts::CannotCreateFile(folder));
     return false;
@@ -345,7 +368,7 @@ bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const
     // memory that it has on its own, entry after entry: so it gets that.
     EntryData data = job.data;  // the job goes with the schedule
     schedule_->Stop();
-    return WriteHere(entry, data, nullptr, target, replaces, shown);
+    return WriteHere(entry, data, nullptr, target, replaces, shown, nullptr);
   }
   if (!reports_.Fault(entry, job.result)) return false;
   if (test_) return true;

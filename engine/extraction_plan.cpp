@@ -75,14 +75,14 @@ std::string ExtractionPlan::UnsafeReason(const PlannedEntry& planned) const {
   return {};
 }
 
-ResolvedPath ExtractionPlan::Resolve(const PlannedEntry& planned, Walk walk) const {
+ResolvedPath ExtractionPlan::Resolve(const PlannedEntry& planned, Walk walk, bool last_alias) const {
   const std::vector<std::string> parts = PartsOf(*planned.entry);
   ResolvedPath resolved;
   std::string path = base_;
   for (size_t i = 0; i < parts.size(); ++i) {
     path = JoinPath(path, parts[i]);
     resolved.at = path;
-    if (ReachedByAlias(path)) {
+    if ((last_alias || i + 1 < parts.size()) && ReachedByAlias(path)) {
       resolved.problem = ResolvedPath::Problem::Alias;
       return resolved;
     }

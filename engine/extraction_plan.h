@@ -54,8 +54,10 @@ class ExtractionPlan {
   // Why a part of the entry's path can be no name on Windows; "" when all can.
   std::string UnsafeReason(const PlannedEntry& planned) const;
   // The entry's path, its folders walked as walk says. For an entry whose
-  // path is safe and not the base folder.
-  ResolvedPath Resolve(const PlannedEntry& planned, Walk walk) const;
+  // path is safe and not the base folder. last_alias: its last part is also
+  // looked at for an alias (a caller whose create of the file is its look
+  // asks only when the create fails).
+  ResolvedPath Resolve(const PlannedEntry& planned, Walk walk, bool last_alias = true) const;
   // The entry's data behind its local header, ending before the next local
   // header; "" or what is wrong.
   std::string Locate(const ByteSource& archive, const DirectoryEntry& entry, EntryData& data) const;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "engine/file_system.h"
 
@@ -124,6 +125,39 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = fd;
   return file;
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists) {
+  struct stat st;
+  exists = lstat(path.c_str(), &st) == 0;
+  if (exists) return nullptr;
+  // File systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL).
+  int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  // Held like the others: once linked beside a file it replaces, a sweep leaves it.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->handle_ = fd;
+  return file;
+}
+
+bool OutputFile::Name(const std::string& path, bool replace, const std::string& beside) {
+  const std::string self = "/proc/self/fd/" + std::to_string(handle_);
+  auto link_at = [&](const std::string& to) {
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
+  if (!replace) {
+    if (link_at(path)) return true;
+    if (errno != EEXIST) return false;
+    // A file came to path meanwhile: it is replaced as any other, the new
+    // file on the disk first.
+    if (!Flush()) return false;
+  }
+  if (!link_at(beside)) return false;
+  if (rename(beside.c_str(), path.c_str()) == 0) return true;
+  unlink(beside.c_str());
+  return false;
 }
 
 OutputFile::~OutputFile() {

@@ -199,6 +199,32 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   return file;
 }
 
+namespace {
+
+bool RequestDeletion(HANDLE h, bool deletion) {
+  FILE_DISPOSITION_INFO info = {static_cast<BOOLEAN>(deletion)};
+  return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+}  // namespace
+
+// The create itself is the look at the target: under Wine a name not there
+// costs a read of the whole folder, for its case, and only once so.
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists) {
+  std::unique_ptr<OutputFile> file = CreateNew(path, exists);
+  if (!file) return nullptr;
+  if (!RequestDeletion(AsHandle(file->handle_), true)) {
+    file.reset();
+    RemoveFile(path);
+    return nullptr;
+  }
+  return file;
+}
+
+bool OutputFile::Name(const std::string&, bool, const std::string&) {
+  return RequestDeletion(AsHandle(handle_), false);
+}
+
 OutputFile::~OutputFile() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
 }

@@ -39,14 +39,16 @@ extern "C" {
 #define UNZ_OPT_UPDATE 0x08u    /* replace older files and add missing ones */
 #define UNZ_OPT_TEST 0x10u      /* check every entry, write nothing */
 
-/* Temporary files: an entry's data goes to a file named UNZ_TEMP_PREFIX,
- * eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in the target's
- * folder, flushed to the disk when it replaces a file already there, and
- * renamed over the target only when its size and CRC hold. A request holds
- * each of its temporary files open and locked while it works; a file of that
- * exact pattern that nothing holds is the leftover of a run that was killed,
- * and the engine deletes those in each folder it writes into before writing
- * there. */
+/* Files: a new file takes its name only once its size and CRC hold (on
+ * Windows it is made under its name with its deletion requested, withdrawn
+ * then; on Linux it is made nameless and linked), so a damaged entry or a
+ * kill leaves nothing under it. A file that replaces one goes to a file named
+ * UNZ_TEMP_PREFIX, eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in
+ * the target's folder, flushed to the disk, and renamed over the target only
+ * when its size and CRC hold. A request holds each of its temporary files
+ * open and locked while it works; a file of that exact pattern that nothing
+ * holds is the leftover of a run that was killed, and the engine deletes
+ * those in each folder it writes into before writing there. */
 #define UNZ_TEMP_PREFIX "~unz"
 #define UNZ_TEMP_SUFFIX ".tmp"
 

@@ -146,3 +146,13 @@ Outcome ExtractArchive(const std::string& test, const Bytes& archive, const Requ
   EXPECT_EQ(Tree(scratch).size(), run.files.size() + 2) << "files outside the base folder";
   return run;
 }
+
+UnzRequest RequestInto(const std::string& archive, const std::string& base, uint32_t options) {
+  UnzRequest r = {};
+  r.size = sizeof r;
+  r.version = UNZ_REQUEST_VERSION;
+  r.archive_path = archive.c_str();
+  r.base_dir = base.c_str();
+  r.options = options;
+  return r;
+}

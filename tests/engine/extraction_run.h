@@ -54,3 +54,7 @@ struct Request {
 Outcome ExtractFixture(const std::string& test, const Request& r, Recorder recorder = {});
 // The same for archive bytes at hand; r.fixture is not read.
 Outcome ExtractArchive(const std::string& test, const Bytes& archive, const Request& r, Recorder recorder = {});
+
+// A request for archive into base with options, no callback yet; the strings
+// must outlive it.
+UnzRequest RequestInto(const std::string& archive, const std::string& base, uint32_t options);

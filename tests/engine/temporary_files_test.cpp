@@ -21,16 +21,6 @@ bool IsEngineTemp(const fs::path& p) {
   return name.size() == 16 && name.rfind("~unz", 0) == 0 && name.substr(12) == ".tmp";
 }
 
-UnzRequest RequestFor(const std::string& archive, const std::string& base, uint32_t options) {
-  UnzRequest r = {};
-  r.size = sizeof r;
-  r.version = UNZ_REQUEST_VERSION;
-  r.archive_path = archive.c_str();
-  r.base_dir = base.c_str();
-  r.options = options;
-  return r;
-}
-
 // At the first question: every temporary file of the folder made two hours
 // old where the system allows (as a wait of two hours would), then a second
 // request into the folder.
@@ -53,7 +43,7 @@ struct SlowAnswer {
         std::error_code refused;
         fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::hours(2), refused);
       }
-      UnzRequest other = RequestFor(self->other_archive, self->base, UNZ_OPT_OVERWRITE);
+      UnzRequest other = RequestInto(self->other_archive, self->base, UNZ_OPT_OVERWRITE);
       self->other_count = Engine().exec(&other);
     }
     info->answer = UNZ_ANSWER_YES;
@@ -83,7 +73,7 @@ TEST(TemporaryFiles, ARequestWaitingOnAQuestionKeepsThemFromASecondRequest) {
 
   SlowAnswer answer{Utf8(scratch / "other.zip"), Utf8(out)};
   const std::string archive = Utf8(scratch / "archive.zip");
-  UnzRequest request = RequestFor(archive, answer.base, 0);
+  UnzRequest request = RequestInto(archive, answer.base, 0);
   request.callback = &SlowAnswer::Callback;
   request.context = &answer;
   EXPECT_EQ(Engine().exec(&request), 30);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "tests/engine/affinity.h"
@@ -89,11 +91,32 @@ struct Event {
   uint64_t done, total;
 };
 
+// The files open for writing in base, of entries not yet in place: a new
+// one appears under its own name on Windows, nameless (O_TMPFILE) on Linux,
+// where only the process's open files show it.
+size_t FilesAtWork(const fs::path& base, const std::set<std::string>& in_place) {
+  size_t count = 0;
+#ifdef _WIN32
+  for (const auto& item : fs::directory_iterator(base)) count += !in_place.count(item.path().filename().string());
+#else
+  const std::string folder = fs::absolute(base).lexically_normal().string() + "/";
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    char link[4096];
+    ssize_t n = readlink(fd.path().c_str(), link, sizeof link - 1);
+    if (n <= 0) continue;
+    const std::string to(link, static_cast<size_t>(n));
+    count += to.rfind(folder, 0) == 0 && !in_place.count(to.substr(folder.size()));
+  }
+#endif
+  return count;
+}
+
 struct Recorder {
   fs::path base;
   std::vector<Event> events;
   size_t most_temp_files = 0;  // seen at once: entries decoded ahead
-  size_t stop_at = SIZE_MAX;   // stop at this entry's first progress on its way
+  std::set<std::string> in_place;
+  size_t stop_at = SIZE_MAX;  // stop at this entry's first progress on its way
   bool stopped = false;
 
   static int32_t UNZ_API Callback(UnzCallbackInfo* info, void* context) {
@@ -104,10 +127,8 @@ struct Recorder {
                       info.bytes_done, info.bytes_total});
     if (info.event != UNZ_EV_PROGRESS) return UNZ_CONTINUE;
     if (info.bytes_done == 0 || info.bytes_done >= 16 * kMiB) {
-      size_t temp = 0;
-      for (const auto& item : fs::directory_iterator(base))
-        temp += item.path().filename().string().rfind("~unz", 0) == 0;
-      most_temp_files = std::max(most_temp_files, temp);
+      if (info.bytes_done == info.bytes_total) in_place.insert(info.entry_name);
+      most_temp_files = std::max(most_temp_files, FilesAtWork(base, in_place));
     }
     if (info.entry_index == stop_at && info.bytes_done > 0 && info.bytes_done < info.bytes_total && !stopped) {
       stopped = true;
