@@ -63,9 +63,10 @@ class OutputFile {
   static std::unique_ptr<OutputFile> CreateNew(const std::string& path, bool& exists);
   // A file that takes the name path only at Name(), and leaves nothing under
   // it when closed before, or when the process is killed: on Windows made at
-  // path with its deletion requested; on Linux nameless in path's folder
-  // (O_TMPFILE). Null with exists when something is at path (also by an 8.3
-  // alias); null without it when the system cannot make one so.
+  // path to be deleted on its close, where that can be withdrawn (Windows 10
+  // 1709 on, not Wine 8); on Linux nameless in path's folder (O_TMPFILE).
+  // Null with exists when something is at path (also by an 8.3 alias); null
+  // without it when the system cannot make one so.
   static std::unique_ptr<OutputFile> CreatePending(const std::string& path, bool& exists);
   ~OutputFile();  // closes without any check; Close() is the checked way
   // Writes all n bytes or fails (a full disk included).
@@ -80,7 +81,8 @@ class OutputFile {
   // through its own handle where the system allows it.
   bool RenameOver(const std::string& from, const std::string& to);
   // Gives a pending file the name path, as asked at CreatePending: on
-  // Windows its own already, the deletion withdrawn; on Linux linked there.
+  // Windows its own already, the deletion on close withdrawn; on Linux
+  // linked there.
   // replace: a file at path goes (one that came since CreatePending also
   // does); on Linux the file is then linked at beside, a free temporary name
   // in the same folder, and renamed over path, which is never without a file.

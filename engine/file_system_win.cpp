@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 
 #include "common/wide_text.h"
@@ -181,48 +182,72 @@ int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time) {
   return ToUnix(utc);
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool& exists) {
+namespace {
+
+// DELETE and FILE_SHARE_DELETE: the file is renamed into place while still
+// open, through this handle or by its name.
+HANDLE CreateFileNew(const std::string& path, DWORD flags, bool& exists) {
   exists = false;
   std::wstring wide = Widen(path);
-  if (wide.empty()) return nullptr;
-  // DELETE and FILE_SHARE_DELETE: the file is renamed into place while
-  // still open, through this handle or by its name.
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
   HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+                         FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    return nullptr;
+  }
+  return h;
+}
+
+// FileDispositionInfoEx and its flags (Windows 10 1709 on), by number: the
+// cross headers may lack them.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1, kDispositionOnClose = 0x8;
+
+bool SetDeleteOnClose(HANDLE h, bool on) {
+  DWORD flags = kDispositionOnClose | (on ? kDispositionDelete : 0);
+  return SetFileInformationByHandle(h, kDispositionInfoEx, &flags, sizeof flags) != 0;
+}
+
+// Whether a delete-on-close can be withdrawn: 0 not yet known, 1 yes, 2 no.
+std::atomic<int> withdrawable{0};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool& exists) {
+  HANDLE h = CreateFileNew(path, 0, exists);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->handle_ = reinterpret_cast<intptr_t>(h);
+  return file;
+}
+
+// Made with its deletion on close at once, so that no moment leaves an
+// empty file under the name; withdrawn at Name(). A system that cannot
+// withdraw it (Wine 8, Windows before 10) makes no pending file: a deletion
+// asked after the create left an empty file under the name when a kill came
+// between the two (Wine ends a process between two of its calls to the
+// server). The first create finds out, and its file goes at once.
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists) {
+  exists = false;
+  if (withdrawable.load(std::memory_order_relaxed) == 2) return nullptr;
+  HANDLE h = CreateFileNew(path, FILE_FLAG_DELETE_ON_CLOSE, exists);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (withdrawable.load(std::memory_order_relaxed) == 0) {
+    bool can = SetDeleteOnClose(h, true);
+    withdrawable.store(can ? 1 : 2, std::memory_order_relaxed);
+    if (!can) {
+      CloseHandle(h);
+      return nullptr;
+    }
   }
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = reinterpret_cast<intptr_t>(h);
   return file;
 }
 
-namespace {
-
-bool RequestDeletion(HANDLE h, bool deletion) {
-  FILE_DISPOSITION_INFO info = {static_cast<BOOLEAN>(deletion)};
-  return SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != 0;
-}
-
-}  // namespace
-
-// The create itself is the look at the target: under Wine a name not there
-// costs a read of the whole folder, for its case, and only once so.
-std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists) {
-  std::unique_ptr<OutputFile> file = CreateNew(path, exists);
-  if (!file) return nullptr;
-  if (!RequestDeletion(AsHandle(file->handle_), true)) {
-    file.reset();
-    RemoveFile(path);
-    return nullptr;
-  }
-  return file;
-}
-
 bool OutputFile::Name(const std::string&, bool, const std::string&) {
-  return RequestDeletion(AsHandle(handle_), false);
+  return SetDeleteOnClose(AsHandle(handle_), false);
 }
 
 OutputFile::~OutputFile() {

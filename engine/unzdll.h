@@ -40,11 +40,13 @@ extern "C" {
 #define UNZ_OPT_TEST 0x10u      /* check every entry, write nothing */
 
 /* Files: a new file takes its name only once its size and CRC hold (on
- * Windows it is made under its name with its deletion requested, withdrawn
- * then; on Linux it is made nameless and linked), so a damaged entry or a
- * kill leaves nothing under it. A file that replaces one goes to a file named
+ * Windows 10 it is made under its name to be deleted on its close, which is
+ * withdrawn then; on Linux it is made nameless and linked), so a damaged
+ * entry or a kill leaves nothing under it. Elsewhere (Wine, older Windows),
+ * and for a file that replaces one, the data goes to a file named
  * UNZ_TEMP_PREFIX, eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in
- * the target's folder, flushed to the disk, and renamed over the target only
+ * the target's folder, flushed to the disk when it replaces a file, and
+ * renamed over the target only
  * when its size and CRC hold. A request holds each of its temporary files
  * open and locked while it works; a file of that exact pattern that nothing
  * holds is the leftover of a run that was killed, and the engine deletes
