@@ -46,8 +46,7 @@ extern "C" {
  * and for a file that replaces one, the data goes to a file named
  * UNZ_TEMP_PREFIX, eight lower-case hexadecimal digits and UNZ_TEMP_SUFFIX in
  * the target's folder, flushed to the disk when it replaces a file, and
- * renamed over the target only
- * when its size and CRC hold. A request holds each of its temporary files
+ * renamed over the target only when its size and CRC hold. A request holds each of its temporary files
  * open and locked while it works; a file of that exact pattern that nothing
  * holds is the leftover of a run that was killed, and the engine deletes
  * those in each folder it writes into before writing there. */
