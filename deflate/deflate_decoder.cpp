@@ -69,6 +69,7 @@ DeflateDecoder::DeflateDecoder() { Fixed(); }
 // are written before a block reads them.
 void DeflateDecoder::Reset() {
   mode_ = Mode::Header;
+  fault_ = Fault::None;
   final_ = false;
   bit_buffer_ = 0;
   bit_count_ = 0;
@@ -128,7 +129,7 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
         } else if (type == 2) {
           mode_ = Mode::TableSizes;
         } else {
-          mode_ = Mode::Bad;
+          Fail(Fault::BlockType);
         }
         break;
       }
@@ -139,7 +140,7 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
         bit_buffer_ = (bit_buffer_ >> 16) >> 16;  // in two steps: one of 32 is undefined on a 32-bit word
         bit_count_ -= kStoredLengthBits;
         if (length != (~complement & 0xFFFF)) {
-          mode_ = Mode::Bad;
+          Fail(Fault::StoredLength);
           break;
         }
         stored_left_ = length;
@@ -194,7 +195,7 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
         } else if (entry & kEnd) {
           mode_ = final_ ? Mode::Done : Mode::Header;
         } else {
-          mode_ = Mode::Bad;
+          Fail(Fault::CodeNotInTable);
           break;
         }
         bit_buffer_ >>= bits;
@@ -209,7 +210,7 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
           PULL_OR(c, Status::NeedInput);
         }
         if (!(entry & kBase)) {
-          mode_ = Mode::Bad;
+          Fail(Fault::CodeNotInTable);
           break;
         }
         bit_buffer_ >>= CodeBits(entry);
@@ -230,7 +231,7 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
         if (c.out == c.out_end) return Status::OutputFull;
         size_t n = match_length_ < c.out_left() ? match_length_ : c.out_left();
         if (!CopyMatch(c, n, match_distance_)) {
-          mode_ = Mode::Bad;
+          Fail(Fault::DistanceTooFar);
           break;
         }
         match_length_ -= n;
@@ -255,7 +256,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
     bit_buffer_ >>= kTableSizesBits;
     bit_count_ -= kTableSizesBits;
     if (literal_count_ > kDynamicLiteralLengthSymbols || distance_count_ > kDynamicDistanceSymbols) {
-      mode_ = Mode::Bad;
+      Fail(Fault::CodeLengths);
       return true;
     }
     lengths_read_ = 0;
@@ -271,7 +272,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
     while (lengths_read_ < kCodeLengthSymbols) lengths_[kCodeLengthOrder[lengths_read_++]] = 0;
     if (!BuildTable(Alphabet::CodeLength, lengths_, kCodeLengthSymbols, kCodeLengthRootBits, code_length_table_,
                     kCodeLengthTableSize)) {
-      mode_ = Mode::Bad;
+      Fail(Fault::CodeLengths);
       return true;
     }
     lengths_read_ = 0;
@@ -299,7 +300,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
     bit_buffer_ >>= bits + extra;
     bit_count_ -= bits + extra;
     if ((symbol == 16 && lengths_read_ == 0) || repeat > total - lengths_read_) {
-      mode_ = Mode::Bad;
+      Fail(Fault::CodeLengths);
       return true;
     }
     uint8_t value = symbol == 16 ? lengths_[lengths_read_ - 1] : 0;
@@ -310,7 +311,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
                   kLiteralTableSize) ||
       !BuildTable(Alphabet::Distance, lengths_ + literal_count_, distance_count_, kDistanceRootBits, distance_table_,
                   kDistanceTableSize)) {
-    mode_ = Mode::Bad;
+    Fail(Fault::CodeLengths);
     return true;
   }
   literals_ = literal_table_;

@@ -1,7 +1,8 @@
 // A streaming decoder of raw deflate data (RFC 1951). Input comes in chunks
 // of any size and output goes into buffers of any size; the last 32 KiB of
 // output are kept for the matches that reach back past the current buffer.
-// As strict as zlib's inflate: it refuses what zlib refuses, at the same bit.
+// As strict as zlib's inflate: it refuses what zlib refuses, for the same
+// reason, after the same output (the inflate fuzzer holds it to that).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,16 @@ class DeflateDecoder {
     NeedInput,   // every byte given is taken; the stream goes on
     OutputFull,  // the output buffer is full; what input is left is not taken
     End,         // the final block has ended; the bytes behind it are not taken
-    Damaged,     // not a valid deflate stream
+    Damaged,     // not a valid deflate stream: fault() says why
+  };
+  // What a damaged stream was found to hold.
+  enum class Fault {
+    None,
+    BlockType,       // a block of type 3
+    StoredLength,    // a stored block's length and its complement disagree
+    CodeLengths,     // a dynamic block's code lengths make no valid code
+    CodeNotInTable,  // a code its block's table leaves unassigned
+    DistanceTooFar,  // a match reaching before the stream's first byte
   };
 
   // The fast loop's room, which output buffers leave beyond the data to
@@ -40,6 +50,8 @@ class DeflateDecoder {
   // must come again. out[0, out_at) must hold this stream's latest output,
   // as this decoder wrote it: matches copy from there directly.
   Status Decode(const uint8_t* in, size_t in_size, size_t& in_used, uint8_t* out, size_t out_size, size_t& out_at);
+  // Why Decode said Damaged; None before.
+  Fault fault() const { return fault_; }
 
  private:
   enum class Mode {
@@ -73,8 +85,13 @@ class DeflateDecoder {
   bool ReadTables(Cursor& c);
   void FastCodes(Cursor& c);
   bool CopyMatch(Cursor& c, size_t length, size_t distance);
+  void Fail(Fault fault) {
+    mode_ = Mode::Bad;
+    fault_ = fault;
+  }
 
   Mode mode_ = Mode::Header;
+  Fault fault_ = Fault::None;
   bool final_ = false;
   size_t bit_buffer_ = 0;
   unsigned bit_count_ = 0;

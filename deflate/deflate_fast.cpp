@@ -105,7 +105,7 @@ void DeflateDecoder::FastCodes(Cursor& c) {
         drop(CodeBits(entry));
         mode_ = final_ ? Mode::Done : Mode::Header;
       } else {
-        mode_ = Mode::Bad;
+        Fail(Fault::CodeNotInTable);
       }
       break;
     }
@@ -115,7 +115,7 @@ void DeflateDecoder::FastCodes(Cursor& c) {
     if (kWordBits == 32) refill();
     entry = lookup(distances, kDistanceRootBits);
     if (!(entry & kBase)) {
-      mode_ = Mode::Bad;
+      Fail(Fault::CodeNotInTable);
       break;
     }
     drop(CodeBits(entry));
@@ -127,7 +127,7 @@ void DeflateDecoder::FastCodes(Cursor& c) {
     if (distance > static_cast<size_t>(out - c.history)) {
       c.out = out;
       if (!CopyMatch(c, length, distance)) {
-        mode_ = Mode::Bad;
+        Fail(Fault::DistanceTooFar);
         break;
       }
       out = c.out;

@@ -80,6 +80,17 @@ inline constexpr std::string_view CrcMismatch = "the CRC of the data does not ma
 inline constexpr std::string_view Unreadable = "the archive could not be read";
 inline constexpr std::string_view CutShort = "the compressed data is cut short";
 inline constexpr std::string_view CompressedDamaged = "the compressed data is damaged";
+// What was found in it, in brackets behind those words.
+inline std::string CompressedDamagedBy(std::string_view found) {
+  return std::string(CompressedDamaged) + " (" + std::string(found) + ")";
+}
+inline constexpr std::string_view InvalidBlockType = "a block of an invalid type";
+inline constexpr std::string_view StoredLengthCheck = "a stored block's length fails its check";
+inline constexpr std::string_view InvalidCodeLengths = "a block's code lengths make no valid code";
+inline constexpr std::string_view CodeNotInTable = "a code its block does not define";
+inline constexpr std::string_view DistanceTooFar = "a distance reaches before the start of the file";
+inline constexpr std::string_view EndsBeforeItsData = "its last block ends before its compressed bytes do";
+inline constexpr std::string_view DecodesShorter = "it decodes to fewer bytes than declared, and another CRC";
 inline constexpr std::string_view DescriptorMissing = "the data descriptor is missing";
 inline constexpr std::string_view DescriptorDisagrees = "the data descriptor disagrees with the central directory";
 inline constexpr std::string_view LocalHeaderOutside = "the local header lies outside the archive";

@@ -73,6 +73,8 @@ class VerifyingOutput {
       : entry_(entry), sink_(sink), progress_(progress) {}
 
   EntryResult Put(const uint8_t* data, size_t n) {
+    // Whether the stream or the declared size is wrong would take the rest
+    // of the stream to tell, which may be large: the size is named.
     if (n > entry_.uncompressed_size - written_) return Fault(EntryFault::Damaged, engine_texts::MoreThanDeclared);
     crc_ = Crc32(crc_, data, n);
     if (!sink_.Write(data, n)) return Fault(EntryFault::Write, engine_texts::NotWritten);
@@ -89,9 +91,17 @@ class VerifyingOutput {
   // Progress is then reported by the caller of Put's caller.
   void Quiet() { report_ = false; }
 
-  // Size first, then CRC.
-  EntryResult Finish() const {
-    if (written_ != entry_.uncompressed_size) return Fault(EntryFault::Damaged, engine_texts::LessThanDeclared);
+  // Size first, then CRC. input_left: the stream ended before the last of
+  // the entry's compressed bytes.
+  EntryResult Finish(bool input_left = false) const {
+    if (written_ != entry_.uncompressed_size) {
+      // With the declared CRC, the data is whole and the declared size
+      // wrong; with another, the stream is damaged, as when a bit of a
+      // match's length or of a block's end has changed.
+      if (!Deflated() || crc_ == entry_.crc32) return Fault(EntryFault::Damaged, engine_texts::LessThanDeclared);
+      return Fault(EntryFault::Damaged, engine_texts::CompressedDamagedBy(input_left ? engine_texts::EndsBeforeItsData
+                                                                                     : engine_texts::DecodesShorter));
+    }
     EntryResult result;
     result.crc_found = crc_;
     if (result.crc_found != entry_.crc32) {
@@ -109,6 +119,8 @@ class VerifyingOutput {
   }
 
  private:
+  bool Deflated() const { return entry_.method == kMethodDeflated; }
+
   const DirectoryEntry& entry_;
   EntrySink& sink_;
   const std::function<void(uint64_t)>& progress_;
@@ -153,6 +165,25 @@ bool Refill(CompressedInput& in, PendingInput& pending, EntryResult& fault) {
   return true;
 }
 
+std::string_view Found(DeflateDecoder::Fault fault) {
+  using F = DeflateDecoder::Fault;
+  switch (fault) {
+    case F::BlockType:
+      return engine_texts::InvalidBlockType;
+    case F::StoredLength:
+      return engine_texts::StoredLengthCheck;
+    case F::CodeLengths:
+      return engine_texts::InvalidCodeLengths;
+    case F::CodeNotInTable:
+      return engine_texts::CodeNotInTable;
+    case F::DistanceTooFar:
+      return engine_texts::DistanceTooFar;
+    case F::None:
+      break;
+  }
+  return engine_texts::UnknownFault;
+}
+
 // Decodes into block[at, size) until it is full or the stream ends: false,
 // with why in fault, when the stream is damaged or cut short.
 bool DecodeInto(DeflateDecoder& decoder, CompressedInput& in, PendingInput& pending, uint8_t* block, size_t size,
@@ -167,7 +198,7 @@ bool DecodeInto(DeflateDecoder& decoder, CompressedInput& in, PendingInput& pend
       return true;
     }
     if (status == DeflateDecoder::Status::Damaged) {
-      fault = VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::CompressedDamaged);
+      fault = VerifyingOutput::Fault(EntryFault::Damaged, engine_texts::CompressedDamagedBy(Found(decoder.fault())));
       return false;
     }
     if (status == DeflateDecoder::Status::NeedInput && !Refill(in, pending, fault)) return false;
@@ -191,7 +222,7 @@ EntryResult InflateHere(CompressedInput& in, DeflateDecoder& decoder, VerifyingO
     EntryResult r = out.Put(buffer, at);
     if (r.fault != EntryFault::None) return r;
   }
-  return out.Finish();
+  return out.Finish(pending.size > 0 || in.remaining() > 0);
 }
 
 // Inflates block after block while the writer's thread checks and writes the
@@ -222,7 +253,7 @@ EntryResult InflateOverlapped(CompressedInput& in, DeflateDecoder& decoder, Veri
     }
   }
   if (!writer.Finish()) return written;
-  return out.Finish();
+  return out.Finish(pending.size > 0 || in.remaining() > 0);
 }
 
 EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::function<void(uint64_t)>& progress,

@@ -106,7 +106,7 @@ Bytes WriteZip(const std::vector<EntrySpec>& entries, size_t extra_first_records
     w.crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(e.data.data()), e.data.size()));
     w.method = e.deflated ? 8 : 0;
     w.flags = (e.descriptor ? 0x0008 : 0) | (e.encrypt ? 0x0001 : 0);
-    Bytes body = e.deflated ? Deflate(e.data, e.shape) : e.data;
+    Bytes body = !e.deflated ? e.data : !e.stream.empty() ? e.stream : Deflate(e.data, e.shape);
     if (e.encrypt) body = e.encrypt(body, w.crc);
     if (e.wrong_crc) w.crc ^= 1;
     w.compressed = static_cast<uint32_t>(body.size());

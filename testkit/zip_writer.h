@@ -36,6 +36,9 @@ struct EntrySpec {
   // Encryption (bit 0): the body as stored, from the body and the data's CRC.
   std::function<Bytes(const Bytes& body, uint32_t crc)> encrypt;
   bool wrong_crc = false;  // the CRC in both headers off by one bit
+  // Deflated: when not empty, the body as given in place of zlib's stream of
+  // data, which still gives the CRC and size (a stream made by hand).
+  Bytes stream;
 };
 
 // Raw deflate (no zlib header) of data as shape says.

@@ -2,7 +2,8 @@
 // the half:
 //   even: the rest is a raw deflate stream, of any validity; both decoders
 //         must give the same verdict (ended, damaged, cut short), the same
-//         output and, when it ends, take the same input.
+//         output and, when it ends, take the same input; when it is
+//         damaged, ours must name the fault zlib's message names.
 //   odd:  the rest chooses data and zlib's deflate settings; the decoder
 //         must give the data back from what zlib wrote.
 // Either way ours gets its input and output in pieces the input chooses.
@@ -20,6 +21,7 @@
 namespace {
 
 using Status = flate::DeflateDecoder::Status;
+using Fault = flate::DeflateDecoder::Fault;
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kMaxOutput = 256u << 10;  // bounds what a stream of repeats makes; 8 windows
@@ -45,7 +47,31 @@ struct Outcome {
   Status status = Status::NeedInput;
   Bytes output;
   size_t used = 0;
+  Fault fault = Fault::None;
 };
+
+// Our name for what zlib's inflate.c and inftrees.c say of a raw stream.
+Fault FaultOf(const char* message) {
+  const struct {
+    const char* message;
+    Fault fault;
+  } names[] = {
+      {"invalid block type", Fault::BlockType},
+      {"invalid stored block lengths", Fault::StoredLength},
+      {"too many length or distance symbols", Fault::CodeLengths},
+      {"invalid code lengths set", Fault::CodeLengths},
+      {"invalid bit length repeat", Fault::CodeLengths},
+      {"invalid code -- missing end-of-block", Fault::CodeLengths},
+      {"invalid literal/lengths set", Fault::CodeLengths},
+      {"invalid distances set", Fault::CodeLengths},
+      {"invalid literal/length code", Fault::CodeNotInTable},
+      {"invalid distance code", Fault::CodeNotInTable},
+      {"invalid distance too far back", Fault::DistanceTooFar},
+  };
+  for (const auto& n : names)
+    if (message && std::string(message) == n.message) return n.fault;
+  Fail(message ? message : "zlib refused without a message");
+}
 
 // zlib's verdict on the whole stream at once, its output bounded.
 Outcome Zlib(const Bytes& stream) {
@@ -60,15 +86,17 @@ Outcome Zlib(const Bytes& stream) {
   int ret = inflate(&z, Z_NO_FLUSH);
   o.output.resize(o.output.size() - z.avail_out);
   o.used = stream.size() - z.avail_in;
-  inflateEnd(&z);
-  if (ret == Z_STREAM_END)
+  if (ret == Z_STREAM_END) {
     o.status = Status::End;
-  else if (ret == Z_DATA_ERROR)
+  } else if (ret == Z_DATA_ERROR) {
     o.status = Status::Damaged;
-  else if (ret == Z_MEM_ERROR)
+    o.fault = FaultOf(z.msg);
+  } else if (ret == Z_MEM_ERROR) {
     Fail("zlib out of memory");
-  else
+  } else {
     o.status = Status::NeedInput;
+  }
+  inflateEnd(&z);
   return o;
 }
 
@@ -88,6 +116,7 @@ Outcome Ours(const Bytes& stream, size_t in_step, size_t out_size) {
     if (used > n || at > end || at < before) Fail("took or made more than it had");
     o.used += used;
     o.output.insert(o.output.end(), buffer.begin() + before, buffer.begin() + at);
+    o.fault = decoder.fault();
     if (o.status == Status::End || o.status == Status::Damaged) return o;
     if (o.output.size() == kMaxOutput) return o;
     if (at == buffer.size()) at = 0;
@@ -129,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ours.output.size() == kMaxOutput) return 0;
     if (ours.status != theirs.status) Fail("a different verdict");
     if (ours.status == Status::End && ours.used != theirs.used) Fail("took different input");
+    if (ours.fault != theirs.fault) Fail("another fault named");
     return 0;
   }
   auto kind = static_cast<reference::DataKind>(in.Byte() % reference::kDataKinds);

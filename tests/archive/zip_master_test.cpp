@@ -360,7 +360,7 @@ TEST(ZipMaster, ReportsTheFilesTheEngineCouldNotExtract) {
        "not_extracted.zip",
        "stream.bmp",
        nullptr,
-       {"message: The file stream.bmp" + of + ": the compressed data is damaged" + again},
+       {"message: The file stream.bmp" + of + ": the compressed data is damaged (a block of an invalid type)" + again},
        {}},
       {"a method the engine does not read",
        "not_extracted.zip",

@@ -15,6 +15,7 @@
 namespace {
 
 using Status = flate::DeflateDecoder::Status;
+using Fault = flate::DeflateDecoder::Fault;
 
 // Writes a stream bit by bit, as RFC 1951 packs it: values from their lowest
 // bit, prefix codes from their highest.
@@ -156,9 +157,10 @@ std::string ReachBeforeTheStart() {
 struct Case {
   const char* name;
   std::string stream;
-  Status status;       // after all of the stream is given
-  std::string output;  // what comes out, also before a fault
-  size_t used;         // input taken when it ends; the stream's size otherwise
+  Status status;              // after all of the stream is given
+  std::string output;         // what comes out, also before a fault
+  size_t used;                // input taken when it ends; the stream's size otherwise
+  Fault fault = Fault::None;  // what a damaged stream was found to hold
 };
 
 std::vector<Case> Cases() {
@@ -168,9 +170,9 @@ std::vector<Case> Cases() {
   {
     std::string s = Stored("hello", true);
     s[3] ^= 1;  // the complement's low byte
-    cases.push_back({"StoredComplementWrong", s, Status::Damaged, "", 0});
+    cases.push_back({"StoredComplementWrong", s, Status::Damaged, "", 0, Fault::StoredLength});
   }
-  cases.push_back({"BlockType3", std::string(1, '\x07'), Status::Damaged, "", 0});
+  cases.push_back({"BlockType3", std::string(1, '\x07'), Status::Damaged, "", 0, Fault::BlockType});
   {
     // 'a', then 258 at distance 1, then the end; behind it a byte not taken.
     BitWriter w;
@@ -196,7 +198,7 @@ std::vector<Case> Cases() {
     std::string data = Pattern(32768);
     cases.push_back({"Distance32768", Stored(data, false) + w.Done(), Status::End, data + data.substr(0, 3), 0});
   }
-  cases.push_back({"DistanceBeyondTheStart", ReachBeforeTheStart(), Status::Damaged, "a", 0});
+  cases.push_back({"DistanceBeyondTheStart", ReachBeforeTheStart(), Status::Damaged, "a", 0, Fault::DistanceTooFar});
   {
     BitWriter w;  // 100 stored bytes, then distance 101
     w.Bits(1, 1);
@@ -206,7 +208,8 @@ std::vector<Case> Cases() {
     w.Bits(4, 6);
     Fixed(w, 256);
     std::string data = Pattern(100);
-    cases.push_back({"DistanceBeyondTheWindow", Stored(data, false) + w.Done(), Status::Damaged, data, 0});
+    cases.push_back(
+        {"DistanceBeyondTheWindow", Stored(data, false) + w.Done(), Status::Damaged, data, 0, Fault::DistanceTooFar});
   }
   for (unsigned symbol : {286u, 287u}) {
     BitWriter w;
@@ -214,7 +217,8 @@ std::vector<Case> Cases() {
     w.Bits(1, 2);
     Fixed(w, 'a');
     Fixed(w, symbol);
-    cases.push_back({symbol == 286 ? "FixedLength286" : "FixedLength287", w.Done() + "xx", Status::Damaged, "a", 0});
+    cases.push_back({symbol == 286 ? "FixedLength286" : "FixedLength287", w.Done() + "xx", Status::Damaged, "a", 0,
+                     Fault::CodeNotInTable});
   }
   for (bool distance : {false, true}) {
     // The same faults as below, met at full speed.
@@ -230,7 +234,7 @@ std::vector<Case> Cases() {
       Fixed(w, 286);
     }
     cases.push_back({distance ? "FixedDistance30AtFullSpeed" : "FixedLength286AtFullSpeed",
-                     w.Done() + std::string(20, 'x'), Status::Damaged, out, 0});
+                     w.Done() + std::string(20, 'x'), Status::Damaged, out, 0, Fault::CodeNotInTable});
   }
   for (unsigned code : {30u, 31u}) {
     BitWriter w;
@@ -239,7 +243,8 @@ std::vector<Case> Cases() {
     Fixed(w, 'a');
     Fixed(w, 257);
     w.Code(code, 5);
-    cases.push_back({code == 30 ? "FixedDistance30" : "FixedDistance31", w.Done() + "xx", Status::Damaged, "a", 0});
+    cases.push_back({code == 30 ? "FixedDistance30" : "FixedDistance31", w.Done() + "xx", Status::Damaged, "a", 0,
+                     Fault::CodeNotInTable});
   }
   {
     // One distance code in one bit, its other code unused.
@@ -259,7 +264,8 @@ std::vector<Case> Cases() {
     Symbol(w, d.literals, d.lit_codes, 'a');
     Symbol(w, d.literals, d.lit_codes, 257);
     w.Code(1, 1);
-    cases.push_back({"SingleDistanceCodeItsOtherCode", w.Done() + "xx", Status::Damaged, "a", 0});
+    cases.push_back(
+        {"SingleDistanceCodeItsOtherCode", w.Done() + "xx", Status::Damaged, "a", 0, Fault::CodeNotInTable});
   }
   {
     Dynamic d = OneDistanceCode({0});  // no distance code: only literals may follow
@@ -276,27 +282,27 @@ std::vector<Case> Cases() {
     DynamicHeader(w, d, true);
     Symbol(w, d.literals, d.lit_codes, 'a');
     Symbol(w, d.literals, d.lit_codes, 257);
-    cases.push_back({"NoDistanceCodesButAMatch", w.Done() + "xx", Status::Damaged, "a", 0});
+    cases.push_back({"NoDistanceCodesButAMatch", w.Done() + "xx", Status::Damaged, "a", 0, Fault::CodeNotInTable});
   }
   {
     Dynamic d = OneDistanceCode({1, 1});
     d.literals['b'] = 1;  // three codes of one bit
     BitWriter w;
     DynamicHeader(w, d, true);
-    cases.push_back({"LiteralsOverSubscribed", w.Done() + "xxxx", Status::Damaged, "", 0});
+    cases.push_back({"LiteralsOverSubscribed", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   {
     Dynamic d = OneDistanceCode({1, 1});
     d.literals[257] = 0;  // 'a' in 1 bit, 256 in 2: a code left free
     BitWriter w;
     DynamicHeader(w, d, true);
-    cases.push_back({"LiteralsIncomplete", w.Done() + "xxxx", Status::Damaged, "", 0});
+    cases.push_back({"LiteralsIncomplete", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   {
     Dynamic d = OneDistanceCode({1, 2});  // 0 in 1 bit, 1 in 2: a code left free
     BitWriter w;
     DynamicHeader(w, d, true);
-    cases.push_back({"DistancesIncomplete", w.Done() + "xxxx", Status::Damaged, "", 0});
+    cases.push_back({"DistancesIncomplete", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   {
     Dynamic d = OneDistanceCode({1, 1});
@@ -304,21 +310,21 @@ std::vector<Case> Cases() {
     d.literals['b'] = 2;
     BitWriter w;
     DynamicHeader(w, d, true);
-    cases.push_back({"NoEndCode", w.Done() + "xxxx", Status::Damaged, "", 0});
+    cases.push_back({"NoEndCode", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   {
     Dynamic d = OneDistanceCode({1, 1});
     d.literals.resize(287);  // 286 and 287 may not be declared
     BitWriter w;
     DynamicHeader(w, d, true);
-    cases.push_back({"Declares287LiteralLengths", w.Done() + "xxxx", Status::Damaged, "", 0});
+    cases.push_back({"Declares287LiteralLengths", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   {
     Dynamic d = OneDistanceCode(std::vector<unsigned>(31, 5));
     d.distances[30] = 0;  // 30 may not be declared
     BitWriter w;
     DynamicHeader(w, d, true);
-    cases.push_back({"Declares31Distances", w.Done() + "xxxx", Status::Damaged, "", 0});
+    cases.push_back({"Declares31Distances", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   // Repeats in the code lengths: 18 in one bit, 16 in two, 1 and 2 in three.
   auto repeats = [](std::vector<std::pair<unsigned, uint32_t>> items) {
@@ -339,10 +345,10 @@ std::vector<Case> Cases() {
     }
     return w.Done() + "xxxx";
   };
-  cases.push_back({"RepeatWithNothingBefore", repeats({{16, 0}}), Status::Damaged, "", 0});
+  cases.push_back({"RepeatWithNothingBefore", repeats({{16, 0}}), Status::Damaged, "", 0, Fault::CodeLengths});
   // 138 + 117 zeros, two lengths of 1, then 1 three times more: 260 of 258.
-  cases.push_back(
-      {"RepeatPastTheEnd", repeats({{18, 127}, {18, 106}, {1, 0}, {1, 0}, {16, 0}}), Status::Damaged, "", 0});
+  cases.push_back({"RepeatPastTheEnd", repeats({{18, 127}, {18, 106}, {1, 0}, {1, 0}, {16, 0}}), Status::Damaged, "", 0,
+                   Fault::CodeLengths});
   {
     // Enough input for the fast loop, to the block's end: a sentence, its
     // repeat, runs at distances under a word; then a stored block.
@@ -409,6 +415,7 @@ struct Outcome {
   Status status;
   std::string output;
   size_t used;
+  Fault fault;
 };
 
 // Feeds the stream in pieces of in_step bytes into output buffers of
@@ -417,7 +424,7 @@ struct Outcome {
 Outcome Decode(const std::string& stream, size_t in_step, size_t out_size) {
   flate::DeflateDecoder decoder;
   std::vector<uint8_t> out(out_size);
-  Outcome run{Status::NeedInput, "", 0};
+  Outcome run{Status::NeedInput, "", 0, Fault::None};
   size_t at = 0;
   for (;;) {
     size_t n = std::min(in_step, stream.size() - run.used), used, before = at;
@@ -426,6 +433,7 @@ Outcome Decode(const std::string& stream, size_t in_step, size_t out_size) {
     run.used += used;
     run.output.append(reinterpret_cast<const char*>(out.data()) + before, at - before);
     if (at == out.size()) at = 0;
+    run.fault = decoder.fault();
     if (run.status == Status::End || run.status == Status::Damaged) return run;
     if (run.status == Status::NeedInput && run.used == stream.size()) return run;
   }
@@ -439,6 +447,7 @@ TEST(DeflateDecoder, HandMadeStreams) {
         Outcome run = Decode(c.stream, in_step, out_size);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.fault, c.fault);
         if (c.status == Status::End) {
           EXPECT_EQ(run.used, c.used ? c.used : c.stream.size());
         }

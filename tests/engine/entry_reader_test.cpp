@@ -136,4 +136,87 @@ TEST(EntryReader, AMatchBeforeTheStreamNeverFindsAnEarlierEntrysBytes) {
   }
 }
 
+// zlib's verdict on a raw stream: its message, or "" when the stream ends.
+std::string ZlibVerdict(const Bytes& stream) {
+  z_stream z = {};
+  if (inflateInit2(&z, -15) != Z_OK) return "inflateInit2";
+  std::string out(1 << 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int ret = inflate(&z, Z_NO_FLUSH);
+  std::string verdict = ret == Z_STREAM_END ? "" : ret == Z_DATA_ERROR && z.msg ? z.msg : "cut short";
+  inflateEnd(&z);
+  return verdict;
+}
+
+// One stream per fault, each damaged one way; the engine's words for it,
+// which its messages and the installer's box of files not extracted carry.
+// The streams behind a fault have 20 bytes more, so that it is met in the
+// decoder's fast loop; its careful path meets the same in its own test.
+TEST(EntryReader, EachFaultNamesItsReason) {
+  const Bytes pad(20, '\0');
+  const Bytes hello_world = reference::Deflate("hello world", {});
+  struct Case {
+    const char* name;
+    Bytes data;    // declared: the CRC and the size
+    Bytes stream;  // the entry's deflate stream
+    const char* zlib;
+    const char* detail;
+    size_t declared_size = 0;  // when not 0, in place of data's
+    bool wrong_crc = false;
+  } cases[] = {
+      {"a block of type 3", "x", Bytes("\x07", 1), "invalid block type",
+       "the compressed data is damaged (a block of an invalid type)"},
+      {"a stored block's complement wrong", "hello", Bytes("\x01\x05\x00\xfb\xff", 5) + "hello",
+       "invalid stored block lengths", "the compressed data is damaged (a stored block's length fails its check)"},
+      // A dynamic block whose code length code gives four symbols one bit each.
+      {"code lengths over-subscribed", "x", Bytes("\x05\x00\x92\x04\x00\x00\x00\x00", 8), "invalid code lengths set",
+       "the compressed data is damaged (a block's code lengths make no valid code)"},
+      // Fixed codes: 'a', then the literal/length 286, which means nothing.
+      {"a code its block does not define", "aa", Bytes("\x4b\x1c\x03", 3) + pad, "invalid literal/length code",
+       "the compressed data is damaged (a code its block does not define)"},
+      // Fixed codes: 'a', then a match of 3 at distance 2.
+      {"a distance before the start", "aaaa", Bytes("\x4b\x04\x42", 3) + pad, "invalid distance too far back",
+       "the compressed data is damaged (a distance reaches before the start of the file)"},
+      {"the stream cut short", "hello world", hello_world.substr(0, hello_world.size() - 2), "cut short",
+       "the compressed data is cut short"},
+      {"more data than declared", "hello", hello_world, "", "the entry holds more data than its declared size"},
+      // The stream whole and with the declared CRC: the size is wrong.
+      {"less data than declared", "hello world", hello_world, "", "the entry holds less data than its declared size",
+       12},
+      // Fixed codes: 'a' and a match of 12 at distance 1, whose one extra
+      // bit has turned 0: 12 bytes where 13 were deflated (the stream of a
+      // texture with one bit flipped, which was reported as less data).
+      {"a match's length changed", Bytes(13, 'a'), Bytes("\x4b\x44\x02\x00", 4), "",
+       "the compressed data is damaged (it decodes to fewer bytes than declared, and another CRC)"},
+      // The first of two stored blocks marked the last.
+      {"the last block before the end", "hello world",
+       Bytes("\x01\x05\x00\xfa\xff", 5) + "hello" + Bytes("\x01\x06\x00\xf9\xff", 5) + " world", "",
+       "the compressed data is damaged (its last block ends before its compressed bytes do)"},
+      {"another CRC", "hello world", hello_world, "", "the CRC of the data does not match", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ZlibVerdict(c.stream), c.zlib);
+    reference::EntrySpec spec = Entry("a.bmp", c.data);
+    spec.stream = c.stream;
+    spec.wrong_crc = c.wrong_crc;
+    Bytes zip = reference::WriteZip({spec});
+    if (c.declared_size)
+      for (size_t at : {LocalHeader(zip, 0) + 22, CentralHeader(zip, 0) + 24})
+        Put32(zip, at, static_cast<uint32_t>(c.declared_size));
+    zipfmt::MemorySource source(reinterpret_cast<const uint8_t*>(zip.data()), zip.size());
+    zipfmt::Directory dir = zipfmt::ReadDirectory(source);
+    ASSERT_EQ(dir.entries.size(), 1u);
+    zipfmt::EntryData data;
+    ASSERT_EQ(zipfmt::LocateEntryData(source, dir, dir.entries[0], data), "");
+    LimitedSink sink(1 << 20);
+    zipfmt::EntryResult result = zipfmt::DecodeEntry(source, dir.entries[0], data, nullptr, sink, nullptr);
+    EXPECT_NE(result.fault, zipfmt::EntryFault::None);
+    EXPECT_EQ(result.detail, c.detail);
+  }
+}
+
 }  // namespace
