@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -106,12 +105,7 @@ TEST(LargeEntry, EveryWayGivesZlibsBytesAndFindsTheSameFaults) {
       std::string stream = reference::Deflate(content, {});
       made[c.size] = {std::move(content), std::move(stream)};
     }
-  for (unsigned cores : {1u, 2u}) {
-    CoreLimit limit(cores);
-    if (!limit.ok()) {
-      std::printf("skipped: %u cores are not there to narrow to\n", cores);
-      continue;
-    }
+  OnEachCoreCount({1u, 2u}, [&](unsigned cores) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(cores) + " cores");
       const std::string& content = made[c.size].first;
@@ -131,7 +125,7 @@ TEST(LargeEntry, EveryWayGivesZlibsBytesAndFindsTheSameFaults) {
         EXPECT_LE(o.written.size(), c.size + c.declared_delta);  // never past the declared size
       }
     }
-  }
+  });
 }
 
 }  // namespace
