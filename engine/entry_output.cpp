@@ -1,6 +1,9 @@
 #include "engine/entry_output.h"
 
+#include <algorithm>
+
 #include "common/temp_names.h"
+#include "zip/name_rules.h"
 #include "engine/unzdll.h"
 
 namespace zipfmt {
@@ -75,8 +78,29 @@ bool EntryOutput::Commit(const std::string& target, int64_t modified, bool repla
 
 void LeftoverSweep::Sweep(const std::string& folder) {
   if (!swept_.insert(folder).second) return;
-  for (const std::string& name : FileNamesIn(folder))
-    if (common::IsTempFileName(name, UNZ_TEMP_PREFIX, UNZ_TEMP_SUFFIX)) RemoveUnlessHeld(JoinPath(folder, name));
+  std::vector<std::string> files, others;
+  if (!NamesIn(folder, files, others)) return;
+  std::vector<uint64_t> keys;
+  keys.reserve(files.size() + others.size());
+  for (const std::string& name : others) keys.push_back(FileNameKey(name));
+  for (const std::string& name : files) {
+    if (common::IsTempFileName(name, UNZ_TEMP_PREFIX, UNZ_TEMP_SUFFIX) && RemoveUnlessHeld(JoinPath(folder, name)))
+      continue;
+    keys.push_back(FileNameKey(name));
+  }
+  std::sort(keys.begin(), keys.end());
+  listed_[folder] = std::move(keys);
+}
+
+bool LeftoverSweep::Unlisted(const std::string& path) const {
+  const size_t cut = path.find_last_of("/\\");
+  const uint64_t key = FileNameKey(cut == std::string::npos ? path : path.substr(cut + 1));
+  auto at = listed_.find(FolderOf(path));
+  if (key == 0 || at == listed_.end()) return false;
+  const std::vector<uint64_t>& keys = at->second;
+  // A name of key 0 (not ASCII, or with '~') is not told apart: the folder
+  // then gets looked at.
+  return (keys.empty() || keys.front() != 0) && !std::binary_search(keys.begin(), keys.end(), key);
 }
 
 }  // namespace zipfmt

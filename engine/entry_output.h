@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/entry_reader.h"
 #include "engine/file_system.h"
@@ -68,13 +70,19 @@ class NullSink final : public EntrySink {
 
 // Deletes, once per folder, the temporary files a killed run left there:
 // only those no request holds open, since one may be another request's, at
-// work in the same folder right now (waiting on a question, say).
+// work in the same folder right now (waiting on a question, say). Keeps what
+// else the folder held then, so that a name it lacked needs no look on the
+// disk: under Wine each look at a name not there reads the whole folder.
 class LeftoverSweep {
  public:
   void Sweep(const std::string& folder);
+  // Whether path's folder was swept and held no name that may be path's
+  // file (FileNameKey) then; false when that is not known.
+  bool Unlisted(const std::string& path) const;
 
  private:
-  std::set<std::string> swept_;
+  std::map<std::string, std::vector<uint64_t>> listed_;  // by folder: the keys of its names, sorted; 0 first
+  std::set<std::string> swept_;                          // also the folders that could not be read
 };
 
 }  // namespace zipfmt

@@ -50,9 +50,14 @@ class Extraction {
   // file's own name is not yet looked at for an alias (AliasSkipped).
   std::string Target(const PlannedEntry& planned);
   bool AliasSkipped(const DirectoryEntry& entry, const std::string& path);
+  // Whether nothing can be at the target, by the listing of its folder and
+  // the names of the other entries: then it needs no look on the disk.
+  bool Absent(const PlannedEntry& planned, const std::string& target) const {
+    return planned.sole_name && sweep_.Unlisted(target);
+  }
   // replaces: a file is at the target, which the entry's file is to replace.
-  // settled: what the target was found to be when the entry's job was
-  // planned, where that still holds; null to look now.
+  // settled: what the target is known to be (from the planning of its job,
+  // or the listing of its folder); null to look now.
   bool MayWrite(const DirectoryEntry& entry, const std::string& target, bool& replaces, const Existing* settled);
   // Whether no entry from the one at work up to index may reach index's file:
   // the look at its target taken now then holds at its turn.
@@ -199,8 +204,10 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   // look at the target.
   if (settled && WritesMissing(request_.options)) job.output = EntryOutput::CreatePending(path.target);
   if (!job.output) {
-    if (ReachedByAlias(path.target)) return false;
-    existing = JudgeTarget(request_.options, path.target, ModifiedUtc(entry));
+    const bool absent = Absent(planned, path.target);
+    if (!absent && ReachedByAlias(path.target)) return false;
+    existing = absent ? JudgeExisting(request_.options, PathKind::Missing, 0, 0)
+                      : JudgeTarget(request_.options, path.target, ModifiedUtc(entry));
     if (existing != Existing::WriteNew && existing != Existing::Replace && existing != Existing::Ask) return false;
     job.output = EntryOutput::CreateBeside(path.target, existing != Existing::WriteNew);
     if (!job.output) return false;  // the calling thread meets the cause and reports it
@@ -256,14 +263,16 @@ void Extraction::ExtractEntry(uint32_t index) {
   bool known = index < settled_.size() && settled_[index] != 0;
   if (known) settled = static_cast<Existing>(settled_[index] - 1);
   std::unique_ptr<EntryOutput> out;
-  if (!test_ && !job && !known && WritesMissing(request_.options) && !(entry.flags & kFlagEncrypted)) {
-    sweep_.Sweep(FolderOf(target));
+  if (!test_) sweep_.Sweep(FolderOf(target));  // before the look, which its listing may spare
+  if (!test_ && !job && !known && WritesMissing(request_.options) && !(entry.flags & kFlagEncrypted))
     out = EntryOutput::CreatePending(target);  // its create is the look at the target
-  }
+  const bool absent = !test_ && !out && !known && Absent(planned, target);
   // Nothing was at the target when its file or its job's was made.
-  if (!out && !known && AliasSkipped(entry, target)) return;
+  if (!out && !known && !absent && AliasSkipped(entry, target)) return;
+  const Existing missing = JudgeExisting(request_.options, PathKind::Missing, 0, 0);
+  const Existing* given = known ? &settled : absent ? &missing : nullptr;
   bool replaces = false;
-  if (!test_ && !out && !MayWrite(entry, target, replaces, known ? &settled : nullptr)) return;
+  if (!test_ && !out && !MayWrite(entry, target, replaces, given)) return;
   EntryData data;
   if (job) {
     data = job->data;  // located when the job was planned

@@ -13,6 +13,7 @@ ExtractionPlan::ExtractionPlan(const UnzRequest& request, const Directory& dir, 
   bool dir_names = (request.options & UNZ_OPT_DIR_NAMES) != 0;
   std::vector<bool> copies = FindCopies();
   entries_.reserve(dir.entries.size());
+  std::vector<uint64_t> keys;  // of every part of every path
   for (size_t i = 0; i < dir.entries.size(); ++i) {
     const DirectoryEntry& entry = dir.entries[i];
     if ((entry.is_directory && !dir_names) || !Selected(entry)) continue;
@@ -21,8 +22,18 @@ ExtractionPlan::ExtractionPlan(const UnzRequest& request, const Directory& dir, 
     planned.copy = copies[i];
     std::vector<std::string> parts = PartsOf(entry);
     planned.names_base = parts.empty();
-    for (const std::string& part : parts) planned.unsafe = planned.unsafe || !UnsafeNameReason(part).empty();
+    for (const std::string& part : parts) {
+      planned.unsafe = planned.unsafe || !UnsafeNameReason(part).empty();
+      keys.push_back(FileNameKey(part));
+    }
     entries_.push_back(planned);
+  }
+  std::sort(keys.begin(), keys.end());
+  for (PlannedEntry& planned : entries_) {
+    if (planned.names_base || planned.entry->is_directory) continue;
+    const uint64_t key = FileNameKey(planned.entry->name);
+    auto same = std::equal_range(keys.begin(), keys.end(), key);
+    planned.sole_name = key != 0 && same.second - same.first == 1;
   }
 }
 

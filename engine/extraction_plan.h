@@ -22,6 +22,9 @@ struct PlannedEntry {
   bool copy = false;        // an earlier record names its local header
   bool unsafe = false;      // a part of its path can be no name on Windows
   bool names_base = false;  // its path is the base folder itself
+  // No other part of any entry's path may name its file (FileNameKey): no
+  // other entry of the request makes a file or folder where it goes.
+  bool sole_name = false;
 };
 
 // How far a path is walked on the disk.

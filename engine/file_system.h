@@ -44,9 +44,9 @@ bool RemoveFile(const std::string& path);
 // Removes a file that no one holds open as an OutputFile (another request's,
 // in this process or another): false when one does, or it cannot go.
 bool RemoveUnlessHeld(const std::string& path);
-// The names of the plain files directly inside a folder; empty when it
-// cannot be read.
-std::vector<std::string> FileNamesIn(const std::string& folder);
+// The names directly inside a folder: of its plain files, and of all else
+// (folders, links); false when it cannot be read.
+bool NamesIn(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& others);
 // Renames from over to, replacing a file at to (MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING on Windows, tried again while the file to be
 // replaced is open elsewhere for a moment; rename() elsewhere).

@@ -64,19 +64,20 @@ bool RemoveUnlessHeld(const std::string& path) {
   return removed;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+bool NamesIn(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& others) {
   DIR* dir = opendir(folder.c_str());
-  if (!dir) return names;
+  if (!dir) return false;
   while (const dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
     // The kind from the folder itself where the file system gives it: a
     // folder of thousands of files then costs no stat per name.
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    std::string name = entry->d_name;
-    if (entry->d_type == DT_REG || KindOf(folder + "/" + name) == PathKind::File) names.push_back(std::move(name));
+    bool file =
+        entry->d_type == DT_REG || (entry->d_type == DT_UNKNOWN && KindOf(folder + "/" + name) == PathKind::File);
+    (file ? files : others).push_back(std::move(name));
   }
   closedir(dir);
-  return names;
+  return true;
 }
 
 bool RenameOver(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }

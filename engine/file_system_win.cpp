@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cwchar>
 
 #include "common/wide_text.h"
 #include "engine/file_system.h"
@@ -110,21 +111,23 @@ bool RemoveUnlessHeld(const std::string& path) {
   return removed;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+bool NamesIn(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& others) {
   std::wstring pattern = Widen(folder);
-  if (pattern.empty()) return names;
+  if (pattern.empty()) return false;
   if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
   HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (h == INVALID_HANDLE_VALUE) return names;
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)))
-      names.push_back(Narrow(found.cFileName));
+    if (!std::wcscmp(found.cFileName, L".") || !std::wcscmp(found.cFileName, L"..")) continue;
+    bool file =
+        !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT));
+    (file ? files : others).push_back(Narrow(found.cFileName));
   } while (FindNextFileW(h, &found));
+  bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(h);
-  return names;
+  return whole;
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "engine/overwrite_policy.h"
 #include "engine/unzdll.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/extraction_run.h"
+#include "tests/engine/written_entries.h"
 
 namespace {
 
@@ -58,6 +60,33 @@ TEST(OverwritePolicy, LooksAtTheTargetOnTheDisk) {
   EXPECT_EQ(zipfmt::JudgeTarget(UNZ_OPT_UPDATE, Utf8(dir / "old.bmp"), now - 96 * 3600), Existing::KeepNewer);
   EXPECT_EQ(zipfmt::JudgeTarget(UNZ_OPT_FRESHEN, Utf8(dir / "none.bmp"), now), Existing::NothingToFreshen);
   EXPECT_EQ(zipfmt::JudgeTarget(0, Utf8(dir / "folder.bmp"), now), Existing::NotAFile);
+}
+
+}  // namespace
+
+namespace {
+
+// What stands in the folder is found also where the engine spares the look
+// at each name (the folder is listed once): a file of another case is the
+// same file on Windows and asked about; a folder of the name is no file.
+TEST(OverwritePolicy, TheListedFolderStillFindsWhatIsThere) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  Request request;
+  request.options = 0;  // ask; the recorder answers no
+  request.before = {{"TEXTURE.BMP", "old\n"}, {"panel.bmp/", ""}};
+  Outcome outcome = ExtractArchive(
+      "OverwriteListed",
+      reference::WriteZip({Entry("texture.bmp", "new\n"), Entry("panel.bmp", "new\n"), Entry("new.bmp", "new\n")}),
+      request);
+#ifdef _WIN32
+  EXPECT_EQ(outcome.recorder.events, (std::vector<std::string>{"overwrite texture.bmp", "skipped exists texture.bmp",
+                                                               "skipped write panel.bmp"}));
+  EXPECT_TRUE(outcome.files == (Files{{"TEXTURE.BMP", "old\n"}, {"panel.bmp/", ""}, {"new.bmp", "new\n"}}));
+#else
+  EXPECT_EQ(outcome.recorder.events, (std::vector<std::string>{"skipped write panel.bmp"}));
+  EXPECT_TRUE(outcome.files ==
+              (Files{{"TEXTURE.BMP", "old\n"}, {"texture.bmp", "new\n"}, {"panel.bmp/", ""}, {"new.bmp", "new\n"}}));
+#endif
 }
 
 }  // namespace
