@@ -5,6 +5,7 @@
     check_kit.py version PROGRAM WINDRES
     check_kit.py pack WINE_RUN BUILD_DIR KIT_DIR LIVERY_DIR DIST_DIR PACKAGE.zip WORK_DIR
     check_kit.py over-packed WINE_RUN BUILD_DIR KIT_DIR PACKED_PROGRAM LIVERY_DIR WORK_DIR
+    check_kit.py try MAKE_PACKAGE BUILD_DIR LIVERY_DIR WORK_DIR
     check_kit.py make-package MAKE_PACKAGE BUILD_DIR LIVERY_DIR WORK_DIR
     check_kit.py kit-zip KIT.zip KIT_DIR LIVERY_DIR README_SOURCE
 
@@ -200,7 +201,30 @@ def check_kit_zip(kit_zip, kit_dir, livery, readme):
                "README.txt in the kit ZIP is not the kit's README with CR LF line ends")
 
 
-CHECKS = {"kit-zip": check_kit_zip, "stamps": check_stamps, "version": check_version, "pack": check_pack, "over-packed": check_over_packed,
+def check_try(make_package, build_dir, livery, work):
+    """make-package --try packs, then walks the installer through a copy of
+    the try folder: a screenshot of every window, the livery installed
+    there, and the try folder itself left as the packer made it."""
+    shutil.rmtree(work, ignore_errors=True)
+    out = os.path.join(work, "out")
+    env = dict(os.environ, ORX_BUILD_ROOT=os.path.dirname(os.path.abspath(build_dir)))
+    run = subprocess.run([make_package, "--try", livery, out], capture_output=True, text=True, env=env, timeout=900)
+    if not expect(run.returncode == 0, "make-package --try ended with %d:\n%s%s" % (run.returncode, run.stdout,
+                                                                                  run.stderr)):
+        return
+    shots = os.path.join(build_dir, "try", "orx-qal", "shots")
+    expect(sorted(os.listdir(shots)) == ["01-welcome.png", "02-main-window.png", "03-result.png", "04-done.png"],
+           "the screenshots: %s" % os.listdir(shots))
+    expect("[fltsim.1]\ntitle=Keswin Orvex Quell Air Lines\nsim=Orvex\n" in run.stdout and
+           "ui_variation=Quell Air Lines\n" in run.stdout, "the install it reports:\n" + run.stdout)
+    tried = files_below(os.path.join(out, "orx-qal-try"))
+    expect(sorted(tried) == ["Aircraft.cfg", "orx-qal-Install.exe", "orx-qal-data/UNZDLL.DLL",
+                             "orx-qal-data/orx-qal_files.zip"], "the try folder holds %s" % sorted(tried))
+    expect(b"[fltsim.1]" not in tried.get("Aircraft.cfg", b""), "the try folder's Aircraft.cfg was changed")
+
+
+CHECKS = {"kit-zip": check_kit_zip, "stamps": check_stamps, "version": check_version, "pack": check_pack,
+          "over-packed": check_over_packed, "try": check_try,
           "make-package": check_make_package}
 
 if __name__ == "__main__":
