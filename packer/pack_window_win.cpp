@@ -26,6 +26,7 @@ namespace texts = pack_window_texts;
 namespace {
 
 constexpr UINT kPackDropped = WM_APP + 40;
+constexpr UINT kComeForward = WM_APP + 41;
 
 std::wstring WideText(HWND hwnd) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -167,6 +168,11 @@ class PackForm : public Form {
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    // The console Explorer made took the foreground, and went with it.
+    if (msg == kComeForward) {
+      SetForegroundWindow(Handle());
+      return 0;
+    }
     if (msg == kPackDropped) {
       Application::Get().Guard([this] { PackNow(); });
       return 0;
@@ -280,6 +286,7 @@ int RunPackWindow(const KitFiles& kit, const fs::path& dropped) {
   if (form) {
     form->kit = kit;
     form->code = &code;
+    PostMessageW(form->Handle(), kComeForward, 0, 0);
     if (!dropped.empty()) form->PackLater(dropped);
     app.Run();
   }

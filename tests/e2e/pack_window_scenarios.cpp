@@ -82,7 +82,10 @@ void TypedFolder(Driver& d) {
   Check(d.Windows().size() == 1, "the window is the program's only one");
   CheckEqual(Field(window, 3), "Pick the livery folder, then press Pack.", "the result before a pack");
   d.Shot(window, "start");
+  d.BringToFront(window);
   d.Click(Driver::ChildOfClass(window, "Edit", 0));
+  d.WaitUntil([&] { return Driver::Focus(window) == Driver::ChildOfClass(window, "Edit", 0); },
+              "the focus in the livery field");
   d.Type(window, p.livery);
   d.WaitUntil([&] { return Field(window, 1) == p.package; }, "the output folder beside the livery folder");
   d.Press(window, VK_RETURN);
@@ -104,10 +107,17 @@ void PickedFolder(Driver& d) {
   const Places p = LayOut(d);
   d.StartFromExplorer(d.Options().program, p.kit);
   HWND window = d.WaitForWindow(kCaption);
+  d.BringToFront(window);
   d.Click(Driver::Child(window, "&Browse..."));
   HWND picker = d.WaitForWindow("The livery folder");
   d.Shot(picker, "picker");
+  // Into its name field, wherever the picker put the focus.
+  HWND name = Driver::ChildOfClass(picker, "Edit");
+  Check(name != nullptr, "the picker has a name field");
+  d.Click(name);
+  d.WaitUntil([&] { return Driver::Focus(picker) == name; }, "the focus in the picker's name field");
   d.Type(picker, p.livery);
+  d.WaitUntil([&] { return Driver::Text(name) == p.livery; }, "the typed folder in the picker");
   d.Press(picker, VK_RETURN);
   d.WaitUntil([&] { return !IsWindow(picker) || !IsWindowVisible(picker); }, "the picker to close");
   CheckEqual(Field(window, 0), p.livery, "the picked livery folder");

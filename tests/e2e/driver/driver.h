@@ -100,6 +100,8 @@ class Driver {
 
   // Keys as a user presses them, into the foreground window `top`.
   void Press(HWND top, WORD vk, bool alt = false, bool shift = false);
+  // Makes `top` the foreground window and waits until it is.
+  void BringToFront(HWND top);
   // Types text into the focused control of the foreground window `top`.
   void Type(HWND top, const std::string& text);
   // A left click in the middle of a control.
@@ -120,7 +122,6 @@ class Driver {
   static int RunHost(const std::string& command);
 
  private:
-  void BringToFront(HWND top);
   void Launch(const char* application, std::string command, const std::string& directory, WORD show, DWORD flags);
 
   DriverOptions options_;
