@@ -42,6 +42,9 @@ int wmain(int argc, wchar_t** argv) {
   // A double-click, or a livery folder dropped on the program.
   std::error_code ec;
   if ((argc == 1 || (argc == 2 && std::filesystem::is_directory(argv[1], ec))) && StartedFromExplorer()) {
+    // Hidden first: the console goes at once, and takes no activation
+    // away from the window when it is gone.
+    if (HWND console = GetConsoleWindow()) ShowWindow(console, SW_HIDE);
     FreeConsole();
     const std::filesystem::path kit = OwnFolder();
     return RunPackWindow({kit / "orx-installer.exe", kit / "UNZDLL.DLL"}, argc == 2 ? argv[1] : L"");

@@ -103,27 +103,47 @@ void TypedFolder(Driver& d) {
   Close(d, window, 0);
 }
 
-void PickedFolder(Driver& d) {
-  const Places p = LayOut(d);
-  d.StartFromExplorer(d.Options().program, p.kit);
-  HWND window = d.WaitForWindow(kCaption);
+// Browse..., then the folder typed into the system's picker.
+void Pick(Driver& d, HWND window, const char* button, const std::string& caption, const std::string& folder) {
   d.BringToFront(window);
-  d.Click(Driver::Child(window, "&Browse..."));
-  HWND picker = d.WaitForWindow("The livery folder");
+  d.Click(Driver::Child(window, button));
+  HWND picker = d.WaitForWindow(caption);
   d.Shot(picker, "picker");
   // Into its name field, wherever the picker put the focus.
   HWND name = Driver::ChildOfClass(picker, "Edit");
   Check(name != nullptr, "the picker has a name field");
   d.Click(name);
   d.WaitUntil([&] { return Driver::Focus(picker) == name; }, "the focus in the picker's name field");
-  d.Type(picker, p.livery);
-  d.WaitUntil([&] { return Driver::Text(name) == p.livery; }, "the typed folder in the picker");
+  d.Type(picker, folder);
+  d.WaitUntil([&] { return Driver::Text(name) == folder; }, "the typed folder in the picker");
   d.Press(picker, VK_RETURN);
   d.WaitUntil([&] { return !IsWindow(picker) || !IsWindowVisible(picker); }, "the picker to close");
+}
+
+void PickedFolder(Driver& d) {
+  const Places p = LayOut(d);
+  d.StartFromExplorer(d.Options().program, p.kit);
+  HWND window = d.WaitForWindow(kCaption);
+  Pick(d, window, "&Browse...", "The livery folder", p.livery);
   CheckEqual(Field(window, 0), p.livery, "the picked livery folder");
+  CheckEqual(Field(window, 1), p.package, "the output folder beside it");
+  // The kit's own folder is never the output folder.
+  Pick(d, window, "Bro&wse...", "The output folder", p.kit);
   d.Click(Driver::Child(window, "&Pack"));
-  CheckEqual(WaitForResult(d, window), Made(p.package), "the result");
-  CheckPackage(d, p.package);
+  CheckEqual(WaitForResult(d, window),
+             "Nothing was made: the output folder is the kit's own folder; pick another one, or leave it empty for "
+             "NAME-package beside the livery folder.",
+             "the kit's folder refused");
+  Check(!Driver::FileExists(p.kit + "\\orx-qal-Install.exe"), "nothing written into the kit's folder");
+  // A folder with other things in it: they stay, and are named.
+  const std::string liveries = fs::path(p.livery).parent_path().string();
+  Pick(d, window, "Bro&wse...", "The output folder", liveries);
+  d.Click(Driver::Child(window, "&Pack"));
+  CheckEqual(WaitForResult(d, window), Made(liveries), "the result");
+  CheckEqual(Field(window, 2),
+             "note: the output folder also holds my-livery, not of this package; left as they are\r\n",
+             "problems and notes");
+  CheckPackage(d, liveries);
   Close(d, window, 0);
 }
 
