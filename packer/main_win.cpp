@@ -39,15 +39,16 @@ bool StartedFromExplorer() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  // A double-click, or a livery folder dropped on the program.
-  std::error_code ec;
-  if ((argc == 1 || (argc == 2 && std::filesystem::is_directory(argv[1], ec))) && StartedFromExplorer()) {
+  // A double-click, or what was dropped on the program: a file or several
+  // things dropped get their answer in the window too, not in a console
+  // that closes at once.
+  if (StartedFromExplorer()) {
     // Hidden first: the console goes at once, and takes no activation
     // away from the window when it is gone.
     if (HWND console = GetConsoleWindow()) ShowWindow(console, SW_HIDE);
     FreeConsole();
     const std::filesystem::path kit = OwnFolder();
-    return RunPackWindow({kit / "orx-installer.exe", kit / "UNZDLL.DLL"}, argc == 2 ? argv[1] : L"");
+    return RunPackWindow({kit / "orx-installer.exe", kit / "UNZDLL.DLL"}, {argv + 1, argv + argc});
   }
   if (argc < 2 || argc > 3) {
     std::cerr << packer_texts::Usage << "\n";

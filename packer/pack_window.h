@@ -4,10 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "packer/pack.h"
 
-// Runs the window until it is closed; with `dropped`, a livery folder
-// dropped on the program, it packs that folder at once. Returns the exit
-// code of the last pack (0 when none ran).
-int RunPackWindow(const KitFiles& kit, const std::filesystem::path& dropped);
+// Runs the window until it is closed; a livery folder dropped on the
+// program it packs at once. Returns the exit code of the last pack (0 when
+// none ran).
+int RunPackWindow(const KitFiles& kit, const std::vector<std::filesystem::path>& dropped);

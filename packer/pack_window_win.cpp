@@ -64,7 +64,7 @@ class PathBox : public TextBox {
 std::optional<fs::path> PickFolder(HWND owner, const wchar_t* title, const fs::path& start) {
   IFileOpenDialog* dialog = nullptr;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
-    ShowMessageBox(texts::kNoPicker);
+    ShowMessageBox(texts::NoPicker);
     return std::nullopt;
   }
   std::optional<fs::path> picked;
@@ -105,7 +105,7 @@ std::string PackageName(const fs::path& livery) {
 
 FormArgs WindowArgs() {
   FormArgs args;
-  args.caption = texts::kCaption;
+  args.caption = texts::Caption;
   args.client_width = 560;
   args.client_height = 392;
   args.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -116,26 +116,26 @@ class PackForm : public Form {
  public:
   PackForm()
       : Form(WindowArgs()),
-        livery_label_(LabelArgs{.control = ChildAt(Handle(), {12, 12, 0, 13}, texts::kLiveryLabel)}),
+        livery_label_(LabelArgs{.control = ChildAt(Handle(), {12, 12, 0, 13}, texts::LiveryLabel)}),
         livery_(ChildAt(Handle(), {12, 30, 440, 23})),
-        browse_livery_(ButtonArgs{.control = ChildAt(Handle(), {460, 29, 88, 25}, texts::kBrowseLivery)}),
-        out_label_(LabelArgs{.control = ChildAt(Handle(), {12, 62, 0, 13}, texts::kOutLabel)}),
+        browse_livery_(ButtonArgs{.control = ChildAt(Handle(), {460, 29, 88, 25}, texts::BrowseLivery)}),
+        out_label_(LabelArgs{.control = ChildAt(Handle(), {12, 62, 0, 13}, texts::OutLabel)}),
         out_(ChildAt(Handle(), {12, 80, 440, 23})),
-        browse_out_(ButtonArgs{.control = ChildAt(Handle(), {460, 79, 88, 25}, texts::kBrowseOut)}),
-        pack_(ButtonArgs{.control = ChildAt(Handle(), {460, 114, 88, 25}, texts::kPack)}),
-        notes_label_(LabelArgs{.control = ChildAt(Handle(), {12, 126, 0, 13}, texts::kNotesLabel)}),
+        browse_out_(ButtonArgs{.control = ChildAt(Handle(), {460, 79, 88, 25}, texts::BrowseOut)}),
+        pack_(ButtonArgs{.control = ChildAt(Handle(), {460, 114, 88, 25}, texts::Pack)}),
+        notes_label_(LabelArgs{.control = ChildAt(Handle(), {12, 126, 0, 13}, texts::NotesLabel)}),
         notes_(TextBoxArgs{.control = ChildAt(Handle(), {12, 144, 536, 150}),
                            .multi_line = true,
                            .read_only = true,
                            .vertical_scroll = true}),
-        result_(TextBoxArgs{.control = ChildAt(Handle(), {12, 302, 536, 46}, texts::kStart),
+        result_(TextBoxArgs{.control = ChildAt(Handle(), {12, 302, 536, 46}, texts::Start),
                             .multi_line = true,
                             .read_only = true,
                             .border = false,
                             .tab_stop = false}),
-        open_(ButtonArgs{.control = ChildAt(Handle(), {12, 356, 160, 25}, texts::kOpenOut)}),
-        try_(ButtonArgs{.control = ChildAt(Handle(), {180, 356, 140, 25}, texts::kTry)}),
-        close_(ButtonArgs{.control = ChildAt(Handle(), {460, 356, 88, 25}, texts::kClose)}) {
+        open_(ButtonArgs{.control = ChildAt(Handle(), {12, 356, 160, 25}, texts::OpenOut)}),
+        try_(ButtonArgs{.control = ChildAt(Handle(), {180, 356, 140, 25}, texts::Try)}),
+        close_(ButtonArgs{.control = ChildAt(Handle(), {460, 356, 88, 25}, texts::Close)}) {
     open_.SetEnabled(false);
     try_.SetEnabled(false);
     SetDefaultButton(&pack_);
@@ -145,11 +145,11 @@ class PackForm : public Form {
       if (!setting_out_) out_typed_ = !out_.Path().empty();
     };
     browse_livery_.OnClick = [this] {
-      if (auto folder = PickFolder(Handle(), texts::kPickLivery, livery_.Path())) livery_.SetPath(*folder);
+      if (auto folder = PickFolder(Handle(), texts::PickLivery, livery_.Path())) livery_.SetPath(*folder);
     };
     browse_out_.OnClick = [this] {
       const fs::path start = out_.Path().empty() ? livery_.Path().parent_path() : out_.Path();
-      if (auto folder = PickFolder(Handle(), texts::kPickOut, start)) out_.SetPath(*folder);
+      if (auto folder = PickFolder(Handle(), texts::PickOut, start)) out_.SetPath(*folder);
     };
     pack_.OnClick = [this] { PackNow(); };
     open_.OnClick = [this] {
@@ -159,6 +159,10 @@ class PackForm : public Form {
     close_.OnClick = [this] { Close(); };
   }
 
+  void Refuse(const std::string& why) {
+    *code = 2;
+    Say("", why);
+  }
   void PackLater(const fs::path& livery) {
     livery_.SetPath(livery);
     PostMessageW(Handle(), kPackDropped, 0, 0);
@@ -209,16 +213,16 @@ class PackForm : public Form {
     const fs::path livery = livery_.Path(), out = out_.Path();
     if (livery.empty()) {
       *code = 1;
-      Say("", texts::kNoLivery);
+      Say("", texts::NoLivery);
       return;
     }
     std::error_code ec;
     if (!out.empty() && fs::equivalent(out, kit.installer.parent_path(), ec)) {
       *code = 2;
-      Say("", texts::kKitFolder);
+      Say("", texts::KitFolder);
       return;
     }
-    Say("", texts::kPacking);
+    Say("", texts::Packing);
     std::ostringstream report;
     Application::Get().SetBusy(true);
     *code = Pack(livery, out, kit, report, &place_);
@@ -275,7 +279,7 @@ class PackForm : public Form {
 
 }  // namespace
 
-int RunPackWindow(const KitFiles& kit, const fs::path& dropped) {
+int RunPackWindow(const KitFiles& kit, const std::vector<fs::path>& dropped) {
   // The folder picker is a COM object of the shell.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   Application& app = Application::Get();
@@ -287,7 +291,8 @@ int RunPackWindow(const KitFiles& kit, const fs::path& dropped) {
     form->kit = kit;
     form->code = &code;
     PostMessageW(form->Handle(), kComeForward, 0, 0);
-    if (!dropped.empty()) form->PackLater(dropped);
+    if (dropped.size() == 1) form->PackLater(dropped[0]);
+    if (dropped.size() > 1) form->Refuse(texts::ManyDropped(dropped.size()));
     app.Run();
   }
   if (SUCCEEDED(com)) CoUninitialize();

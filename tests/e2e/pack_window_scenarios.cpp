@@ -188,6 +188,14 @@ void RefusedFolder(Driver& d) {
     beside.push_back(e.path().filename().string());
   Check(beside == std::vector<std::string>{"my-livery"}, "nothing made beside the livery folder");
   Close(d, window, 1);
+
+  // A file dropped in the place of the folder: the answer in the window too.
+  const std::string cfg = p.livery + "\\livery.cfg";
+  d.StartFromExplorer(d.Options().program, p.kit, cfg);
+  window = d.WaitForWindow(kCaption);
+  CheckEqual(WaitForResult(d, window), "Nothing was made: 1 problem to mend in the livery's folder.", "a file dropped");
+  CheckEqual(Field(window, 2), cfg + ": there is no such folder\r\n", "problems and notes");
+  Close(d, window, 1);
 }
 
 // A letter of the author's UTF-8 file that Windows-1252 lacks: the window
