@@ -117,8 +117,10 @@ TEST(PackageFolder, IsPutInPlaceWholeOrNotAtAll) {
 }
 
 TEST(PackageFolder, DefaultIsBesideTheLiveryFolder) {
-  EXPECT_EQ(DefaultOutFolder("/x/liveries/my-livery", "orx-abc"), fs::path("/x/liveries/orx-abc-package"));
-  EXPECT_EQ(DefaultOutFolder("/x/liveries/my-livery/", "orx-abc"), fs::path("/x/liveries/orx-abc-package"));
+  // On Windows a path from the root is on the current drive.
+  const fs::path beside = fs::absolute("/x/liveries/orx-abc-package");
+  EXPECT_EQ(DefaultOutFolder("/x/liveries/my-livery", "orx-abc"), beside);
+  EXPECT_EQ(DefaultOutFolder("/x/liveries/my-livery/", "orx-abc"), beside);
 }
 
 TEST(PackageFolder, TryFolderIsAnAircraftOfTheLiverysKind) {
