@@ -12,6 +12,7 @@ SMALL_VS_DIRECT = 1.2        # small files, one core: ours / the direct-create f
 DECODER_VS_LIBDEFLATE = 1.1  # the decoder alone, one core: ours / libdeflate, every shape and build
 WINE_VS_NATIVE = 1.5         # the request under Wine / natively, livery deflated
 PEAK_AT_MANY = 16 * MIB      # peak memory at 80,000 entries
+STARTUP_ADDED_MS = 300       # what 3,000 sections of Aircraft.cfg add to the first window under Wine
 
 
 def peers(shape):
@@ -86,6 +87,12 @@ def goals(results):
         ratio = w["wine"]["extract_s"] / w["native"]["extract_s"]
         checks.append(("livery, deflated: the request under Wine / natively", ratio, WINE_VS_NATIVE,
                        ratio <= WINE_VS_NATIVE))
+    if "startup" in results:
+        by = {r["sections"]: r["median_ms"] for r in results["startup"]["counts"]}
+        if 10 in by and 3000 in by:
+            added = by[3000] - by[10]
+            checks.append(("the first window under Wine: what 3,000 sections add to 10, ms", added, STARTUP_ADDED_MS,
+                           added <= STARTUP_ADDED_MS))
     if "memory" in results:
         m = results["memory"]
         checks.append((f"peak memory at {m['entries']:,} entries, MiB", m["peak_bytes"] / MIB, PEAK_AT_MANY / MIB,
@@ -165,6 +172,15 @@ def markdown(results, info, tool_versions, checks):
             n, x = r["native"], r["wine"]
             lines.append(f"| {kind} | {n['extract_s'] * 1e3:.1f} | {x['extract_s'] * 1e3:.1f} | "
                          f"{x['extract_s'] / n['extract_s']:.2f} | {n['wall_s'] * 1e3:.1f} | {x['wall_s'] * 1e3:.1f} |")
+        lines.append("")
+    if "startup" in results:
+        st = results["startup"]
+        lines += [f"**The first window under Wine** (the installer started in an aircraft folder whose Aircraft.cfg "
+                  f"holds that many sections, {st['repeats']} starts each, the counts taking turns):", "",
+                  "| sections | bytes | median ms | min ms | max ms |", "|---:|---:|---:|---:|---:|"]
+        for r in st["counts"]:
+            lines.append(f"| {r['sections']:,} | {r['bytes']:,} | {r['median_ms']:.1f} | {r['min_ms']:.1f} | "
+                         f"{r['max_ms']:.1f} |")
         lines.append("")
     lines += ["| goal | measured | bound | met |", "|---|---:|---:|---|"]
     for label, value, bound, ok in checks:

@@ -14,9 +14,11 @@ under their names, are measured in the same rounds by machine_limit. Then the
 decoders alone on one core (decode_speed: ours, zlib, libdeflate on the same
 streams, natively and in the 32-bit build), the memory of one request over
 80,000 entries, and, when a Windows build of the front end is given, the
-engine as UNZDLL.DLL under Wine beside the native library.
+engine as UNZDLL.DLL under Wine beside the native library, and the
+installer's first window under Wine with Aircraft.cfg files of 10, 1,000 and
+3,000 sections (bench/run-startup, given as --startup).
 
-    run_bench.py --work DIR [--runs N] [--cores 1,2,4,15] [--wine DIR] [--no-goals]
+    run_bench.py --work DIR [--runs N] [--cores 1,2,4,15] [--wine DIR] [--startup SCRIPT] [--no-goals]
 
 DIR holds build/ (unzip_bench, machine_limit, decode_speed, the engine),
 i686/ (decode_speed built 32-bit, when it could be) and data/ (from
@@ -244,6 +246,22 @@ def decoder_builds(work, wine_build):
     return builds
 
 
+def startup(script, repeats):
+    """The installer's first window under Wine at 10, 1,000 and 3,000
+    sections of Aircraft.cfg, the counts taking turns (bench/run-startup)."""
+    out = subprocess.run([script, "10", "1000", "3000"], env={**os.environ, "REPEATS": str(repeats)},
+                         capture_output=True, text=True)
+    if out.returncode != 0:
+        sys.exit(f"{script} failed: {out.stderr.strip()}")
+    rows = []
+    for line in out.stdout.splitlines():
+        cells = line.split()
+        if len(cells) == 5 and cells[0].isdigit():
+            rows.append({"sections": int(cells[0]), "bytes": int(cells[1]), "median_ms": float(cells[2]),
+                         "min_ms": float(cells[3]), "max_ms": float(cells[4])})
+    return {"repeats": repeats, "counts": rows}
+
+
 def summarise(figures):
     """Medians of every figure, the minimum wall time and the peak memory."""
     keys = [k for k in figures[0] if isinstance(figures[0][k], (int, float))]
@@ -268,6 +286,7 @@ def main():
     parser.add_argument("--shapes", default=",".join([s[1] for s in SHAPES] + [MEMORY_SHAPE[0]]),
                         help="archives to race, by name")
     parser.add_argument("--wine", help="the bench's Windows build (unzip_bench.exe, engine/UNZDLL.DLL)")
+    parser.add_argument("--startup", help="bench/run-startup, to time the installer's first window under Wine")
     parser.add_argument("--no-goals", action="store_true", help="exit 0 even when a goal is missed")
     args = parser.parse_args()
     if args.runs < 1:
@@ -294,6 +313,9 @@ def main():
     if args.wine:
         print("bench: under Wine", file=sys.stderr, flush=True)
         results["wine"] = race.wine(os.path.abspath(args.wine), args.runs, os.cpu_count())
+    if args.startup:
+        print("bench: the first window under Wine", file=sys.stderr, flush=True)
+        results["startup"] = startup(args.startup, max(5, args.runs))
     info, tool_versions = machine(), versions()
     info["load_before"] = load_before
     info["minutes"] = (time.time() - started) / 60
