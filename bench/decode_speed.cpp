@@ -26,7 +26,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -135,12 +134,11 @@ int main(int argc, char** argv) {
                       {},
                       {}});
 #endif
-  // As the engine keeps one for a thread's entries: made anew for each.
+  // As the engine keeps one for a thread's entries: reset for each.
   auto ours_decoder = std::make_unique<flate::DeflateDecoder>();
   decoders.push_back({"ours",
                       [&](const Stream& s, uint8_t* to) {
-                        ours_decoder->~DeflateDecoder();
-                        new (ours_decoder.get()) flate::DeflateDecoder;
+                        ours_decoder->Reset();
                         size_t used = 0, at = 0;
                         auto status = ours_decoder->Decode(s.data, s.size, used, to, s.expected + room, at);
                         if (status != flate::DeflateDecoder::Status::End || at != s.expected) Die("ours failed");

@@ -33,13 +33,16 @@ static_assert(PullFits(kMaxCodeBits) && PullFits(kMaxDistanceExtraBits));
 // word exactly.
 static_assert(kStoredLengthBits <= kWordBits && kStoredLengthBits % 8 == 0);
 static_assert(kCodeLengthRootBits >= kMaxCodeLengthCodeBits, "the code length code is read by one look-up");
+// A dynamic header's steps may also fill the buffer a word at a time, which
+// leaves at least kWordBits - 8 bits: each step's need must fit that.
+static_assert(kTableSizesBits <= kWordBits - 8 && kMaxCodeLengthCodeBits + kMaxRepeatExtraBits <= kWordBits - 8);
 
 // RFC 1951, 3.2.7: the order of the code length code's lengths.
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 inline uint32_t Lookup(const uint32_t* table, unsigned root_bits, size_t bits) {
   uint32_t entry = table[bits & Mask(root_bits)];
-  if (entry & kLink) entry = table[Value(entry) + ((bits >> root_bits) & Mask(ExtraBits(entry)))];
+  if (entry & kLink) entry = table[Value(entry) + ((bits >> root_bits) & Mask(CodeBits(entry)))];
   return entry;
 }
 
@@ -63,7 +66,7 @@ const FixedTables& Fixed() {
 
 }  // namespace
 
-DeflateDecoder::DeflateDecoder() { Fixed(); }
+DeflateDecoder::DeflateDecoder(Loop loop) : loop_(loop) { Fixed(); }
 
 // Every field a stream moves on from its start; the tables and lengths_
 // are written before a block reads them.
@@ -93,12 +96,12 @@ void DeflateDecoder::Reset() {
 
 DeflateDecoder::Status DeflateDecoder::Decode(const uint8_t* in, size_t in_size, size_t& in_used, uint8_t* out,
                                               size_t out_size, size_t& out_at) {
-  Cursor c{in, in + in_size, out + out_at, out + out_size, out + out_at, out};
+  Cursor c{in, in, in + in_size, out + out_at, out + out_size, out + out_at, out};
   Status status = Run(c);
   if (status == Status::End) {
     // Whole bytes still in the bit buffer lie behind the stream.
     size_t back = bit_count_ >> 3;
-    if (back > static_cast<size_t>(c.in - in)) back = static_cast<size_t>(c.in - in);
+    if (back > static_cast<size_t>(c.in - c.in_begin)) back = static_cast<size_t>(c.in - c.in_begin);
     c.in -= back;
     bit_count_ -= static_cast<unsigned>(back * 8);
     bit_buffer_ &= Mask(bit_count_);
@@ -177,20 +180,17 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
           break;
         }
         if (c.out == c.out_end) return Status::OutputFull;
+        // A length waits for its extra bits too: each entry names every bit its step takes.
         uint32_t entry;
         for (;;) {
           entry = Lookup(literals_, kLiteralRootBits, bit_buffer_);
-          if (CodeBits(entry) <= bit_count_) break;
+          if (StepBits(entry) <= bit_count_) break;
           PULL_OR(c, Status::NeedInput);
         }
-        unsigned bits = CodeBits(entry);
-        if ((entry & 0xFF00) == kLiteral) {
+        if (IsLiteral(entry)) {
           *c.out++ = static_cast<uint8_t>(Value(entry));
         } else if (entry & kBase) {
-          unsigned extra = ExtraBits(entry);
-          while (bit_count_ < bits + extra) PULL_OR(c, Status::NeedInput);
-          match_length_ = Value(entry) + ((bit_buffer_ >> bits) & Mask(extra));
-          bits += extra;
+          match_length_ = BaseValue(entry, bit_buffer_);
           mode_ = Mode::Distance;
         } else if (entry & kEnd) {
           mode_ = final_ ? Mode::Done : Mode::Header;
@@ -198,15 +198,17 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
           Fail(Fault::CodeNotInTable);
           break;
         }
-        bit_buffer_ >>= bits;
-        bit_count_ -= bits;
+        bit_buffer_ >>= StepBits(entry);
+        bit_count_ -= StepBits(entry);
         break;
       }
       case Mode::Distance: {
+        // The code, then its extra bits: the two together may pass what a
+        // 32-bit buffer holds beside a pulled byte.
         uint32_t entry;
         for (;;) {
           entry = Lookup(distances_, kDistanceRootBits, bit_buffer_);
-          if (CodeBits(entry) <= bit_count_) break;
+          if (((entry & kBase) ? CodeBits(entry) : StepBits(entry)) <= bit_count_) break;
           PULL_OR(c, Status::NeedInput);
         }
         if (!(entry & kBase)) {
@@ -216,7 +218,7 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
         bit_buffer_ >>= CodeBits(entry);
         bit_count_ -= CodeBits(entry);
         match_distance_ = Value(entry);
-        distance_extra_ = ExtraBits(entry);
+        distance_extra_ = StepBits(entry) - CodeBits(entry);
         mode_ = Mode::DistanceExtra;
         break;
       }
@@ -246,10 +248,27 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
   }
 }
 
+// With a word of input left, the header's steps take a whole word at once
+// (the byte only partly taken is loaded again next time, its bits the same);
+// the bytes taken beyond the header go back at its end. Closer to the
+// input's end, a byte at a time, as the other steps take it.
+#define FILL_OR(c, what)                                    \
+  do {                                                      \
+    if ((c).in_left() >= sizeof(size_t)) {                  \
+      size_t word;                                          \
+      std::memcpy(&word, (c).in, sizeof word);              \
+      bit_buffer_ |= word << bit_count_;                    \
+      (c).in += (sizeof(size_t) * 8 - 1 - bit_count_) >> 3; \
+      bit_count_ |= sizeof(size_t) * 8 - 8;                 \
+    } else {                                                \
+      PULL_OR(c, what);                                     \
+    }                                                       \
+  } while (0)
+
 // The dynamic block's header (RFC 1951, 3.2.7), step by step.
 bool DeflateDecoder::ReadTables(Cursor& c) {
   if (mode_ == Mode::TableSizes) {
-    while (bit_count_ < kTableSizesBits) PULL_OR(c, false);
+    while (bit_count_ < kTableSizesBits) FILL_OR(c, false);
     literal_count_ = static_cast<unsigned>(bit_buffer_ & 31) + 257;
     distance_count_ = static_cast<unsigned>((bit_buffer_ >> 5) & 31) + 1;
     length_count_ = static_cast<unsigned>((bit_buffer_ >> 10) & 15) + 4;
@@ -264,7 +283,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
   }
   if (mode_ == Mode::CodeLengthLengths) {
     while (lengths_read_ < length_count_) {
-      while (bit_count_ < kCodeLengthLengthBits) PULL_OR(c, false);
+      while (bit_count_ < kCodeLengthLengthBits) FILL_OR(c, false);
       lengths_[kCodeLengthOrder[lengths_read_++]] = static_cast<uint8_t>(bit_buffer_ & Mask(kCodeLengthLengthBits));
       bit_buffer_ >>= kCodeLengthLengthBits;
       bit_count_ -= kCodeLengthLengthBits;
@@ -283,10 +302,10 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
     uint32_t entry;
     for (;;) {
       entry = code_length_table_[bit_buffer_ & Mask(kCodeLengthRootBits)];
-      if (CodeBits(entry) <= bit_count_) break;
-      PULL_OR(c, false);
+      if (StepBits(entry) <= bit_count_) break;
+      FILL_OR(c, false);
     }
-    unsigned bits = CodeBits(entry);
+    unsigned bits = StepBits(entry);
     unsigned symbol = Value(entry);
     if (symbol < 16) {
       lengths_[lengths_read_++] = static_cast<uint8_t>(symbol);
@@ -295,7 +314,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
       continue;
     }
     unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : kMaxRepeatExtraBits;
-    while (bit_count_ < bits + extra) PULL_OR(c, false);
+    while (bit_count_ < bits + extra) FILL_OR(c, false);
     unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((bit_buffer_ >> bits) & Mask(extra));
     bit_buffer_ >>= bits + extra;
     bit_count_ -= bits + extra;
@@ -304,8 +323,15 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
       return true;
     }
     uint8_t value = symbol == 16 ? lengths_[lengths_read_ - 1] : 0;
-    while (repeat--) lengths_[lengths_read_++] = value;
+    std::memset(lengths_ + lengths_read_, value, repeat);
+    lengths_read_ += repeat;
   }
+  // Whole bytes taken beyond the header go back: the other steps hold none.
+  size_t back = bit_count_ >> 3;
+  if (back > static_cast<size_t>(c.in - c.in_begin)) back = static_cast<size_t>(c.in - c.in_begin);
+  c.in -= back;
+  bit_count_ -= static_cast<unsigned>(back * 8);
+  bit_buffer_ &= Mask(bit_count_);
   if (lengths_[256] == 0 ||  // no end of block
       !BuildTable(Alphabet::LiteralLength, lengths_, literal_count_, kLiteralRootBits, literal_table_,
                   kLiteralTableSize) ||
@@ -320,6 +346,7 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
   return true;
 }
 
+#undef FILL_OR
 #undef PULL_OR
 
 // Copies n bytes of a match; the part before this call's output comes from

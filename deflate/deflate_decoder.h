@@ -31,14 +31,20 @@ class DeflateDecoder {
     DistanceTooFar,  // a match reaching before the stream's first byte
   };
 
-  // The fast loop's room, which output buffers leave beyond the data to
-  // decode at full speed to its end: the most one step reads (three refills of a 32-bit
-  // word, one of a 64-bit word) and writes (a match of 258 and the slack of
-  // its word copies).
+  // The fast loop's room, which buffers leave beyond the data to decode at
+  // full speed to its end: the most it reads past where the room was checked
+  // (a refill on entry and those of one step, each moving on up to a word
+  // less one byte: one step refills once in 64 bits and up to three times
+  // in 32) and writes (a match of 258 and the slack of its word copies);
+  // deflate_fast.cpp derives both.
   static constexpr size_t kFastInput = 16;
   static constexpr size_t kFastOutput = 258 + 16;
 
-  DeflateDecoder();
+  // Which inner loop decodes: the fastest this processor has, or the portable
+  // one, which the tests hold to the same results.
+  enum class Loop { Fastest, Portable };
+
+  explicit DeflateDecoder(Loop loop = Loop::Fastest);
   DeflateDecoder(const DeflateDecoder&) = delete;
   DeflateDecoder& operator=(const DeflateDecoder&) = delete;
 
@@ -52,6 +58,9 @@ class DeflateDecoder {
   Status Decode(const uint8_t* in, size_t in_size, size_t& in_used, uint8_t* out, size_t out_size, size_t& out_at);
   // Why Decode said Damaged; None before.
   Fault fault() const { return fault_; }
+
+  // Whether this processor has a loop faster than the portable one.
+  static bool HasFastestLoop();
 
  private:
   enum class Mode {
@@ -70,6 +79,7 @@ class DeflateDecoder {
   };
   // One call's input and output.
   struct Cursor {
+    const uint8_t* in_begin;  // where this call's input starts
     const uint8_t* in;
     const uint8_t* in_end;
     uint8_t* out;
@@ -90,6 +100,7 @@ class DeflateDecoder {
     fault_ = fault;
   }
 
+  Loop loop_;
   Mode mode_ = Mode::Header;
   Fault fault_ = Fault::None;
   bool final_ = false;

@@ -1,5 +1,7 @@
 #include "deflate/huffman_table.h"
 
+#include <cstring>
+
 #include "deflate/checked.h"
 
 #if defined(FLATE_CHECKED)
@@ -31,31 +33,43 @@ static_assert(MostOf(kLengthExtra, 29) == kMaxLengthExtraBits);
 static_assert(MostOf(kDistanceExtra, 30) == kMaxDistanceExtraBits);
 static_assert(kLengthBase[28] == kMaxMatch);
 static_assert(kDistanceBase[29] + (1u << kMaxDistanceExtraBits) - 1 == kWindowSize);
-// An entry keeps extra bits, and a second level's index bits, in 4 bits.
-static_assert(kMaxDistanceExtraBits < 16 && kMaxCodeBits < 16);
+// An entry keeps a code's bits, and a second level's index bits, in 4 bits,
+// and a step's in 8; a second level's offset and a base in 15.
+static_assert(kMaxCodeBits < 16 && kMaxCodeBits + kMaxDistanceExtraBits < 256);
+static_assert(kLiteralTableSize < 0x8000 && kDistanceBase[29] < 0x8000);
 
-// Writes the entries of one table. In the checked build it counts the
-// writes of each entry, and the table must end with every entry up to the
-// last level written once and none after.
+// Writes the entries of one table. In the checked build it marks each
+// entry written, and the table must end with every entry up to the last
+// level written and none after, each as the codes it was built from give it
+// (CheckCodes, below).
 class TableWriter {
  public:
   TableWriter(uint32_t* table, size_t size) : table_(table), size_(size) {
 #if defined(FLATE_CHECKED)
-    writes_.assign(size, 0);
+    written_.assign(size, 0);
 #endif
   }
   void Put(size_t at, uint32_t entry) {
 #if defined(FLATE_CHECKED)
-    FLATE_CHECK(at < size_ && writes_[at]++ == 0);
+    FLATE_CHECK(at < size_);
+    written_[at] = 1;
 #endif
     table_[at] = entry;
   }
   void Fill(size_t n, uint32_t entry) {
     for (size_t i = 0; i < n; ++i) Put(i, entry);
   }
+  // The first n entries again after themselves.
+  void Double(size_t n) {
+#if defined(FLATE_CHECKED)
+    FLATE_CHECK(2 * n <= size_);
+    for (size_t at = 0; at < n; ++at) written_[n + at] = written_[at];
+#endif
+    std::memcpy(table_ + n, table_, n * sizeof *table_);
+  }
   void CheckWhole([[maybe_unused]] size_t used) const {
 #if defined(FLATE_CHECKED)
-    for (size_t at = 0; at < size_; ++at) FLATE_CHECK(writes_[at] == (at < used ? 1 : 0));
+    for (size_t at = 0; at < size_; ++at) FLATE_CHECK(written_[at] == (at < used ? 1 : 0));
 #endif
   }
 
@@ -63,53 +77,132 @@ class TableWriter {
   uint32_t* table_;
   [[maybe_unused]] size_t size_;
 #if defined(FLATE_CHECKED)
-  std::vector<uint8_t> writes_;
+  std::vector<uint8_t> written_;
 #endif
 };
 
-uint32_t SymbolEntry(Alphabet alphabet, unsigned symbol) {
+// A symbol's entry before its code's length is known: the extra bits stand
+// where the step's bits go.
+struct SymbolParts {
+  uint32_t literal_length[288];
+  uint32_t distance[32];
+  uint32_t code_length[19];
+  constexpr SymbolParts() : literal_length(), distance(), code_length() {
+    for (unsigned s = 0; s < 256; ++s) literal_length[s] = kLiteral | s << 16;
+    literal_length[256] = kEnd;
+    for (unsigned s = 257; s < 286; ++s)
+      literal_length[s] = kBase | uint32_t{kLengthBase[s - 257]} << 16 | kLengthExtra[s - 257];
+    // 286 and 287 take code space in the fixed code but mean nothing; so do
+    // distances 30 and 31.
+    literal_length[286] = literal_length[287] = kInvalid;
+    for (unsigned s = 0; s < 30; ++s) distance[s] = kBase | uint32_t{kDistanceBase[s]} << 16 | kDistanceExtra[s];
+    distance[30] = distance[31] = kInvalid;
+    for (unsigned s = 0; s < 19; ++s) code_length[s] = kLiteral | s << 16;
+  }
+};
+constexpr SymbolParts kParts;
+
+const uint32_t* Parts(Alphabet alphabet) {
   switch (alphabet) {
     case Alphabet::LiteralLength:
-      if (symbol < 256) return symbol << 16 | kLiteral;
-      if (symbol == 256) return kEnd;
-      // 286 and 287 take code space in the fixed code but mean nothing.
-      if (symbol < 286) return uint32_t{kLengthBase[symbol - 257]} << 16 | kBase | kLengthExtra[symbol - 257] << 8;
-      return kInvalid;
+      return kParts.literal_length;
     case Alphabet::Distance:
-      if (symbol < 30) return uint32_t{kDistanceBase[symbol]} << 16 | kBase | kDistanceExtra[symbol] << 8;
-      return kInvalid;  // 30 and 31, as above
+      return kParts.distance;
     case Alphabet::CodeLength:
-      return symbol << 16 | kLiteral;
+      break;
   }
-  return kInvalid;
+  return kParts.code_length;
 }
 
-// The low bits of code in reverse order, by swapping halves of ever smaller
-// width: tables are built once per block, thousands of times in a large entry.
-unsigned Reverse(unsigned code, unsigned bits) {
-  code = ((code & 0x5555) << 1) | ((code >> 1) & 0x5555);
-  code = ((code & 0x3333) << 2) | ((code >> 2) & 0x3333);
-  code = ((code & 0x0F0F) << 4) | ((code >> 4) & 0x0F0F);
-  code = ((code & 0x00FF) << 8) | ((code >> 8) & 0x00FF);
-  return code >> (16 - bits);
+inline uint32_t WithLength(uint32_t part, unsigned bits) {
+  part += bits;
+  if (part & kBase) part += bits << 8;
+  return part;
 }
+
+// The next code of the same length, both in the stream's order (the code's
+// top bit first, so reversed): one added at the top, carried downwards.
+inline unsigned NextReversed(unsigned reversed, unsigned bits) {
+  unsigned free = ~reversed & ((1u << bits) - 1);
+  if (free == 0) return 0;  // the last code of its length: nothing follows
+  unsigned top = 1u << (31 - __builtin_clz(free));
+  return (reversed & (top - 1)) | top;
+}
+
+#if defined(FLATE_CHECKED)
+// Every code read back from the table as the stream sends it, its codes
+// made anew the plain way: each root entry a code's or a link's, each second
+// level's entry a code's, and only the unused half of a one-symbol code
+// invalid.
+void CheckCodes(const uint32_t* table, size_t used, const uint8_t* lengths, unsigned count, const uint32_t* parts,
+                unsigned root_bits) {
+  unsigned counts[kMaxBits + 1] = {}, next[kMaxBits + 1] = {};
+  for (unsigned i = 0; i < count; ++i) ++counts[lengths[i]];
+  counts[0] = 0;
+  for (unsigned bits = 1, code = 0; bits <= kMaxBits; ++bits) next[bits] = code = (code + counts[bits - 1]) << 1;
+  std::vector<uint8_t> seen(used, 0);
+  for (unsigned symbol = 0; symbol < count; ++symbol) {
+    const unsigned bits = lengths[symbol];
+    if (!bits) continue;
+    const unsigned code = next[bits]++;
+    size_t read = 0;
+    for (unsigned i = 0; i < bits; ++i) read |= size_t{(code >> (bits - 1 - i)) & 1} << i;
+    const uint32_t entry = WithLength(parts[symbol], bits);
+    if (bits <= root_bits) {
+      for (size_t at = read; at < (size_t{1} << root_bits); at += size_t{1} << bits) {
+        FLATE_CHECK(table[at] == entry);
+        seen[at] = 1;
+      }
+      continue;
+    }
+    const size_t prefix = read & Mask(root_bits);
+    const uint32_t link = table[prefix];
+    FLATE_CHECK((link & kLink) && StepBits(link) == root_bits && CodeBits(link) >= bits - root_bits);
+    seen[prefix] = 1;
+    for (size_t at = read >> root_bits; at < (size_t{1} << CodeBits(link)); at += size_t{1} << (bits - root_bits)) {
+      FLATE_CHECK(Value(link) + at < used && table[Value(link) + at] == entry);
+      seen[Value(link) + at] = 1;
+    }
+  }
+  for (size_t at = 0; at < used; ++at) FLATE_CHECK(seen[at] || table[at] == (kInvalid | 1));
+}
+#endif
 
 }  // namespace
 
 bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsigned root_bits, uint32_t* table,
                 size_t table_size) {
-  unsigned counts[kMaxBits + 1] = {};
-  for (unsigned i = 0; i < count; ++i) {
-    if (lengths[i] > kMaxBits) return false;
-    ++counts[lengths[i]];
+  // Counted, and below sorted, in four interleaved quarters of the symbols:
+  // an increment of one counter after another of the same one waits for it,
+  // and long runs of one length are the rule.
+  if (count > 288) return false;
+  constexpr unsigned kWays = 4;
+  const unsigned quarter = (count + kWays - 1) / kWays;
+  unsigned tally[kWays][kMaxBits + 1] = {};
+  unsigned any = 0;
+  for (unsigned i = 0; i < quarter; ++i) {
+    for (unsigned w = 0; w < kWays; ++w) {
+      const unsigned symbol = w * quarter + i;
+      if (symbol < count) {
+        any |= lengths[symbol];
+        ++tally[w][lengths[symbol] & kMaxBits];
+      }
+    }
   }
+  if (any > kMaxBits) return false;
+  unsigned counts[kMaxBits + 1];
+  for (unsigned bits = 0; bits <= kMaxBits; ++bits)
+    counts[bits] = tally[0][bits] + tally[1][bits] + tally[2][bits] + tally[3][bits];
   counts[0] = 0;
   int left = 1;  // codes of the current length still free
-  unsigned longest = 0;
+  unsigned longest = 0, shortest = 0;
   for (unsigned bits = 1; bits <= kMaxBits; ++bits) {
     left = (left << 1) - static_cast<int>(counts[bits]);
     if (left < 0) return false;  // over-subscribed
-    if (counts[bits]) longest = bits;
+    if (counts[bits]) {
+      longest = bits;
+      if (!shortest) shortest = bits;
+    }
   }
   const size_t root_size = size_t{1} << root_bits;
   if (root_size > table_size) return false;
@@ -122,38 +215,59 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
     writer.CheckWhole(root_size);
     return true;
   }
-  // Incomplete: one code of one bit, 0; the entries of 1 are filled below.
-  const bool one_code = left > 0;
-  if (one_code && (alphabet == Alphabet::CodeLength || longest != 1)) return false;
+  // Incomplete: only a code of one symbol of length 1, whose unused 1-bit
+  // code is invalid.
+  if (left > 0 && (alphabet == Alphabet::CodeLength || longest != 1)) return false;
 
-  // Symbols in canonical order: by length, then by value.
-  unsigned offsets[kMaxBits + 2] = {};
-  for (unsigned bits = 1; bits <= kMaxBits; ++bits) offsets[bits + 1] = offsets[bits] + counts[bits];
-  uint16_t sorted[288];
-  if (count > 288) return false;
-  for (unsigned symbol = 0; symbol < count; ++symbol)
-    if (lengths[symbol]) sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
-  unsigned next_code[kMaxBits + 1] = {};
-  for (unsigned bits = 1, code = 0; bits <= kMaxBits; ++bits) {
-    code = (code + counts[bits - 1]) << 1;
-    next_code[bits] = code;
+  // Symbols in canonical order: by length, then by value; each quarter's
+  // symbols of a length after those of the quarters before. Length 0 goes
+  // to a place of its own past the end.
+  unsigned offsets[kWays][kMaxBits + 1];
+  for (unsigned bits = 1, at = 0; bits <= kMaxBits; ++bits) {
+    for (unsigned w = 0; w < kWays; ++w) {
+      offsets[w][bits] = at;
+      at += tally[w][bits];
+    }
   }
+  for (unsigned w = 0; w < kWays; ++w) offsets[w][0] = 288;
+  uint16_t sorted[289];
+  for (unsigned i = 0; i < quarter; ++i) {
+    for (unsigned w = 0; w < kWays; ++w) {
+      const unsigned symbol = w * quarter + i;
+      if (symbol < count) {
+        const unsigned bits = lengths[symbol];
+        sorted[offsets[w][bits]] = static_cast<uint16_t>(symbol);
+        offsets[w][bits] += bits != 0;
+      }
+    }
+  }
+
+  const uint32_t* parts = Parts(alphabet);
+  unsigned code = 0;  // the next code, reversed
+  unsigned i = 0;
+  // The root: the codes of each length placed in a table as wide as that
+  // length, which is then doubled for the next; the codes longer than the
+  // root leave their prefixes to the links below.
+  size_t filled = size_t{1} << (shortest < root_bits ? shortest : root_bits);
+  writer.Fill(filled, kInvalid | 1);
+  for (unsigned bits = shortest; bits <= root_bits; ++bits) {
+    for (unsigned n = counts[bits]; n > 0; --n) {
+      writer.Put(code, WithLength(parts[sorted[i++]], bits));
+      code = NextReversed(code, bits);
+    }
+    if (bits < root_bits) {
+      writer.Double(filled);
+      filled *= 2;
+    }
+  }
+  size_t used = root_size;
 
   unsigned remaining[kMaxBits + 1];
   for (unsigned bits = 0; bits <= kMaxBits; ++bits) remaining[bits] = counts[bits];
-  size_t used = root_size;
   size_t prefix = ~size_t{0}, second = 0;
   unsigned second_bits = 0;
-  unsigned total = 0;
-  for (unsigned bits = 1; bits <= kMaxBits; ++bits) total += counts[bits];
-  for (unsigned i = 0; i < total; ++i) {
-    unsigned symbol = sorted[i];
-    unsigned bits = lengths[symbol];
-    unsigned code = Reverse(next_code[bits]++, bits);  // the stream sends codes from their top bit
-    uint32_t entry = SymbolEntry(alphabet, symbol) | bits;
-    if (bits <= root_bits) {
-      for (size_t at = code; at < root_size; at += size_t{1} << bits) writer.Put(at, entry);
-    } else {
+  for (unsigned bits = root_bits + 1; bits <= longest; ++bits) {
+    for (unsigned n = counts[bits]; n > 0; --n) {
       if ((code & (root_size - 1)) != prefix) {
         // A new second level, as wide as the codes from here on fill it.
         prefix = code & (root_size - 1);
@@ -170,14 +284,17 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
         used += size_t{1} << second_bits;
         writer.Put(prefix, static_cast<uint32_t>(second) << 16 | kLink | second_bits << 8 | root_bits);
       }
+      const uint32_t entry = WithLength(parts[sorted[i++]], bits);
       for (size_t at = code >> root_bits; at < (size_t{1} << second_bits); at += size_t{1} << (bits - root_bits))
         writer.Put(second + at, entry);
+      --remaining[bits];
+      code = NextReversed(code, bits);
     }
-    --remaining[bits];
   }
-  if (one_code)
-    for (size_t at = 1; at < root_size; at += 2) writer.Put(at, kInvalid | 1);
   writer.CheckWhole(used);
+#if defined(FLATE_CHECKED)
+  CheckCodes(table, used, lengths, count, parts, root_bits);
+#endif
   return true;
 }
 

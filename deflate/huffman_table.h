@@ -11,24 +11,32 @@
 namespace flate {
 
 // One table entry:
-//   bits 0-7   bits the code takes from the stream (the whole code, also in
-//              a second-level entry)
-//   bits 8-15  what it is: kLiteral, kBase | extra bits, kEnd, kLink | the
-//              second level's index bits, kInvalid
-//   bits 16-31 the literal, the length or distance base, or the second
-//              level's offset in the table
+//   bits 0-7    bits the step takes from the stream: the whole code (also in
+//               a second-level entry) and, for a length or a distance, its
+//               extra bits, so that one shift drops both
+//   bits 8-11   for a length or a distance, the code's own bits (its extra
+//               bits lie above them); for a link, the second level's index bits
+//   bits 12-15  what it is: kBase, kEnd, kLink, kInvalid, or none with kLiteral
+//   bits 16-30  the literal, the length or distance base, or the second
+//               level's offset in the table
+//   bit 31      kLiteral: a literal (or a code length symbol), tested as the sign
 namespace huffman {
-constexpr uint32_t kLiteral = 0x0000;
+constexpr uint32_t kLiteral = 0x80000000u;
 constexpr uint32_t kBase = 0x1000;
 constexpr uint32_t kEnd = 0x2000;
 constexpr uint32_t kLink = 0x4000;
 constexpr uint32_t kInvalid = 0x8000;
 constexpr unsigned kMaxBits = kMaxCodeBits;
 
-inline unsigned CodeBits(uint32_t entry) { return entry & 0xFF; }
-inline unsigned ExtraBits(uint32_t entry) { return (entry >> 8) & 0xF; }
-inline unsigned Value(uint32_t entry) { return entry >> 16; }
+inline unsigned StepBits(uint32_t entry) { return entry & 0xFF; }
+inline unsigned CodeBits(uint32_t entry) { return (entry >> 8) & 0xF; }
+inline unsigned Value(uint32_t entry) { return (entry >> 16) & 0x7FFF; }
+inline bool IsLiteral(uint32_t entry) { return static_cast<int32_t>(entry) < 0; }
 inline size_t Mask(unsigned bits) { return (size_t{1} << bits) - 1; }
+// A length or distance: its base plus its extra bits, from the bits at its code.
+inline size_t BaseValue(uint32_t entry, size_t bits) {
+  return Value(entry) + ((bits & Mask(StepBits(entry))) >> CodeBits(entry));
+}
 }  // namespace huffman
 
 // What a symbol of an alphabet decodes to: its entry without the code's bits.
@@ -39,15 +47,15 @@ enum class Alphabet { LiteralLength, Distance, CodeLength };
 // root) entries. The most that makes is found by a search over the counts
 // of each code length, in canonical order (as zlib's enough.c counts for
 // its own root sizes): for complete codes of at most 286 literal/lengths
-// with a root of 10 bits, 1024 + 308; of at most 30 distances with a root
+// with a root of 11 bits, 2048 + 292; of at most 30 distances with a root
 // of 8, 256 + 144. The fixed code's 288 and 32 symbols fit their roots,
 // and the code length code never passes 7 bits.
 // tests/deflate/huffman_table_test.cpp repeats the search and builds the
 // codes that reach these bounds.
-constexpr unsigned kLiteralRootBits = 10;
+constexpr unsigned kLiteralRootBits = 11;
 constexpr unsigned kDistanceRootBits = 8;
 constexpr unsigned kCodeLengthRootBits = 7;
-constexpr size_t kLiteralTableSize = 1332;
+constexpr size_t kLiteralTableSize = 2340;
 constexpr size_t kDistanceTableSize = 400;
 constexpr size_t kCodeLengthTableSize = 1u << kCodeLengthRootBits;
 

@@ -6,7 +6,8 @@
 //         damaged, ours must name the fault zlib's message names.
 //   odd:  the rest chooses data and zlib's deflate settings; the decoder
 //         must give the data back from what zlib wrote.
-// Either way ours gets its input and output in pieces the input chooses.
+// Either way ours gets its input and output in pieces the input chooses; the
+// first byte's second bit picks the portable inner loop over the fastest.
 #include <zlib.h>
 
 #include <cstdint>
@@ -102,9 +103,9 @@ Outcome Zlib(const Bytes& stream) {
 
 // Ours, in_step bytes of input at a time into buffers of out_size bytes,
 // each filled up before it is emptied; stops at kMaxOutput, as zlib's does.
-Outcome Ours(const Bytes& stream, size_t in_step, size_t out_size) {
+Outcome Ours(const Bytes& stream, size_t in_step, size_t out_size, flate::DeflateDecoder::Loop loop) {
   Outcome o;
-  flate::DeflateDecoder decoder;
+  flate::DeflateDecoder decoder(loop);
   Bytes buffer(out_size);
   size_t at = 0;
   for (;;) {
@@ -145,13 +146,15 @@ Bytes Deflate(const std::string& data, int level, int strategy, int window_bits,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
-  bool round_trip = in.Byte() & 1;
+  unsigned first = in.Byte();
+  bool round_trip = first & 1;
+  auto loop = first & 2 ? flate::DeflateDecoder::Loop::Portable : flate::DeflateDecoder::Loop::Fastest;
   size_t in_step = 1 + in.Word() % 4096;
   size_t out_size = 1 + in.Word() % 70000;
   if (!round_trip) {
     Bytes stream(in.data, in.data + in.size);
     Outcome theirs = Zlib(stream);
-    Outcome ours = Ours(stream, in_step, out_size);
+    Outcome ours = Ours(stream, in_step, out_size, loop);
     if (ours.output != theirs.output) Fail("different output");
     // Where the bound cut both short, the verdicts may part: zlib reads on
     // past codes that write nothing.
@@ -170,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t seed = in.Word();
   std::string original = reference::MakeData(kind, n, seed);
   Bytes stream = Deflate(original, level, strategy, window_bits, mem_level);
-  Outcome ours = Ours(stream, in_step, out_size);
+  Outcome ours = Ours(stream, in_step, out_size, loop);
   if (ours.status != Status::End) Fail("zlib's stream did not end");
   if (ours.used != stream.size()) Fail("took other than zlib's stream");
   if (std::string(ours.output.begin(), ours.output.end()) != original) Fail("other data back");

@@ -421,8 +421,8 @@ struct Outcome {
 // Feeds the stream in pieces of in_step bytes into output buffers of
 // out_size bytes, each emptied once full, until the decoder ends or wants
 // input there is not.
-Outcome Decode(const std::string& stream, size_t in_step, size_t out_size) {
-  flate::DeflateDecoder decoder;
+Outcome Decode(const std::string& stream, size_t in_step, size_t out_size, flate::DeflateDecoder::Loop loop) {
+  flate::DeflateDecoder decoder(loop);
   std::vector<uint8_t> out(out_size);
   Outcome run{Status::NeedInput, "", 0, Fault::None};
   size_t at = 0;
@@ -443,13 +443,16 @@ TEST(DeflateDecoder, HandMadeStreams) {
   for (const Case& c : Cases()) {
     for (size_t in_step : {size_t{1}, c.stream.size()}) {
       for (size_t out_size : {size_t{1}, size_t{300}, size_t{1} << 17}) {
-        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(in_step) + " out " + std::to_string(out_size));
-        Outcome run = Decode(c.stream, in_step, out_size);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.output, c.output);
-        EXPECT_EQ(run.fault, c.fault);
-        if (c.status == Status::End) {
-          EXPECT_EQ(run.used, c.used ? c.used : c.stream.size());
+        for (auto loop : {flate::DeflateDecoder::Loop::Fastest, flate::DeflateDecoder::Loop::Portable}) {
+          SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(in_step) + " out " + std::to_string(out_size) +
+                       (loop == flate::DeflateDecoder::Loop::Portable ? " portable" : ""));
+          Outcome run = Decode(c.stream, in_step, out_size, loop);
+          EXPECT_EQ(run.status, c.status);
+          EXPECT_EQ(run.output, c.output);
+          EXPECT_EQ(run.fault, c.fault);
+          if (c.status == Status::End) {
+            EXPECT_EQ(run.used, c.used ? c.used : c.stream.size());
+          }
         }
       }
     }

@@ -95,7 +95,7 @@ struct Case {
 TEST(HuffmanTable, TheWorstCodesFitTheirRoomExactly) {
   using namespace flate;
   const Case cases[] = {
-      {"LiteralLengths", Alphabet::LiteralLength, 286, kLiteralRootBits, kLiteralTableSize, 1024 + 308},
+      {"LiteralLengths", Alphabet::LiteralLength, 286, kLiteralRootBits, kLiteralTableSize, 2048 + 292},
       {"Distances", Alphabet::Distance, 30, kDistanceRootBits, kDistanceTableSize, 256 + 144},
   };
   for (const Case& c : cases) {
@@ -120,11 +120,14 @@ TEST(HuffmanTable, TheWorstCodesFitTheirRoomExactly) {
       uint32_t entry = table[read & ((1u << c.root) - 1)];
       if (entry & huffman::kLink) {
         ++longer;
-        entry = table[huffman::Value(entry) + ((read >> c.root) & ((1u << huffman::ExtraBits(entry)) - 1))];
+        entry = table[huffman::Value(entry) + ((read >> c.root) & ((1u << huffman::CodeBits(entry)) - 1))];
       }
-      ASSERT_EQ(huffman::CodeBits(entry), length) << "symbol " << s;
+      // A length or distance takes its extra bits in the same step, and
+      // names its code's own bits apart.
+      unsigned code_bits = entry & huffman::kBase ? huffman::CodeBits(entry) : huffman::StepBits(entry);
+      ASSERT_EQ(code_bits, length) << "symbol " << s;
       if (c.alphabet == Alphabet::LiteralLength && s < 256) {
-        EXPECT_EQ(entry & 0xFF00, huffman::kLiteral);
+        EXPECT_TRUE(huffman::IsLiteral(entry));
         EXPECT_EQ(huffman::Value(entry), s);
       }
     }
