@@ -149,10 +149,30 @@ def decoder_table(d):
     return lines + [""]
 
 
+def headline(shapes):
+    """One line per shape: in each cell ours, the best peer's median over
+    ours (above 1: ours ahead) and ours over the direct-create floor."""
+    counts = next(iter(shapes.values()))["cores"]
+    lines = ["**Headline**: ours (median ms); the best peer / ours, above 1 ours ahead; "
+             "ours / the direct-create floor (read, libdeflate's decode, plain writes):", "",
+             "| archive | " + " | ".join(f"{c} {'core' if c == 1 else 'cores'}" for c in counts) + " |",
+             "|---|" + "---:|" * len(counts)]
+    for s in shapes.values():
+        cells = []
+        for c in s["cores"]:
+            peer = best_peer(s, c)
+            cells.append(f"{wall(s, OURS, c) * 1e3:.0f} ms; {wall(s, peer, c) / wall(s, OURS, c):.2f} × {peer}; "
+                         f"{wall(s, OURS, c) / direct_floor_s(s, c):.2f} × floor")
+        lines.append(f"| {s['title']} | " + " | ".join(cells) + " |")
+    return lines + [""]
+
+
 def markdown(results, info, tool_versions, checks):
     lines = [f"Machine: {info['nproc']} cores ({info['cpu']}), Linux {info['kernel']}; "
              f"load average {info['load_before']} before, {info['load']} after; "
              f"the tools alternating, each held to its cores by taskset; {info['minutes']:.1f} minutes in all.", ""]
+    if results["shapes"]:
+        lines += headline(results["shapes"])
     for kind, s in results["shapes"].items():
         lines += shape_table(kind, s)
     if "decoders" in results:
