@@ -18,9 +18,9 @@ std::string TempPathBeside(const std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<EntryOutput> EntryOutput::CreatePending(const std::string& target) {
+std::unique_ptr<EntryOutput> EntryOutput::CreatePending(const std::string& target, bool absent) {
   bool exists = false;
-  std::unique_ptr<OutputFile> file = OutputFile::CreatePending(target, exists);
+  std::unique_ptr<OutputFile> file = OutputFile::CreatePending(target, exists, absent);
   if (!file) return nullptr;
   std::unique_ptr<EntryOutput> output(new EntryOutput);
   output->sink_.file = std::move(file);

@@ -24,7 +24,8 @@ class EntryOutput {
   // system cannot make one (the caller then looks at the target and writes
   // beside it). Only for a target no earlier entry of the request may make:
   // on Windows it holds the name from now on.
-  static std::unique_ptr<EntryOutput> CreatePending(const std::string& target);
+  // absent: nothing is at target, as the caller knows already.
+  static std::unique_ptr<EntryOutput> CreatePending(const std::string& target, bool absent = false);
   // A new temporary file in target's folder, or null when none can be made.
   // A name is tried again only when another file has it. A durable one
   // reaches the disk before its rename: it is to replace a file that is

@@ -202,9 +202,9 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   Existing existing = Existing::WriteNew;
   // Where no entry before this one may make the file, its create is the
   // look at the target.
-  if (settled && WritesMissing(request_.options)) job.output = EntryOutput::CreatePending(path.target);
+  const bool absent = Absent(planned, path.target);
+  if (settled && WritesMissing(request_.options)) job.output = EntryOutput::CreatePending(path.target, absent);
   if (!job.output) {
-    const bool absent = Absent(planned, path.target);
     if (!absent && ReachedByAlias(path.target)) return false;
     existing = absent ? JudgeExisting(request_.options, PathKind::Missing, 0, 0)
                       : JudgeTarget(request_.options, path.target, ModifiedUtc(entry));
@@ -264,9 +264,9 @@ void Extraction::ExtractEntry(uint32_t index) {
   if (known) settled = static_cast<Existing>(settled_[index] - 1);
   std::unique_ptr<EntryOutput> out;
   if (!test_) sweep_.Sweep(FolderOf(target));  // before the look, which its listing may spare
+  const bool absent = !test_ && !known && Absent(planned, target);
   if (!test_ && !job && !known && WritesMissing(request_.options) && !(entry.flags & kFlagEncrypted))
-    out = EntryOutput::CreatePending(target);  // its create is the look at the target
-  const bool absent = !test_ && !out && !known && Absent(planned, target);
+    out = EntryOutput::CreatePending(target, absent);  // its create is the look at the target
   // Nothing was at the target when its file or its job's was made.
   if (!out && !known && !absent && AliasSkipped(entry, target)) return;
   const Existing missing = JudgeExisting(request_.options, PathKind::Missing, 0, 0);

@@ -66,8 +66,9 @@ class OutputFile {
   // path to be deleted on its close, where that can be withdrawn (Windows 10
   // 1709 on, not Wine 8); on Linux nameless in path's folder (O_TMPFILE).
   // Null with exists when something is at path (also by an 8.3 alias); null
-  // without it when the system cannot make one so.
-  static std::unique_ptr<OutputFile> CreatePending(const std::string& path, bool& exists);
+  // without it when the system cannot make one so. absent: nothing is at
+  // path, as the caller knows already.
+  static std::unique_ptr<OutputFile> CreatePending(const std::string& path, bool& exists, bool absent = false);
   ~OutputFile();  // closes without any check; Close() is the checked way
   // Writes all n bytes or fails (a full disk included).
   bool Write(const void* data, size_t n);

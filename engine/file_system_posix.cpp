@@ -128,16 +128,13 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   return file;
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists) {
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool absent) {
   struct stat st;
-  exists = lstat(path.c_str(), &st) == 0;
+  exists = !absent && lstat(path.c_str(), &st) == 0;
   if (exists) return nullptr;
   // File systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL).
   int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
-  // Held like the others: once linked beside a file it replaces, a sweep leaves it.
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = fd;
   return file;
@@ -154,6 +151,9 @@ bool OutputFile::Name(const std::string& path, bool replace, const std::string& 
     // A file came to path meanwhile: it is replaced as any other, the new
     // file on the disk first.
     if (!Flush()) return false;
+  }
+  // Held like the others once it has a temporary name: a sweep leaves it.
+  while (flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {
   }
   if (!link_at(beside)) return false;
   if (rename(beside.c_str(), path.c_str()) == 0) return true;

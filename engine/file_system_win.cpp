@@ -231,7 +231,7 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
 // asked after the create left an empty file under the name when a kill came
 // between the two (Wine ends a process between two of its calls to the
 // server). The first create finds out, and its file goes at once.
-std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists) {
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool) {
   exists = false;
   if (withdrawable.load(std::memory_order_relaxed) == 2) return nullptr;
   HANDLE h = CreateFileNew(path, FILE_FLAG_DELETE_ON_CLOSE, exists);
