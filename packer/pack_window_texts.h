@@ -27,6 +27,13 @@ inline std::string ManyDropped(size_t count) {
   return "Nothing was made: " + std::to_string(count) +
          " things were dropped on orx-pack.exe; drop one livery folder at a time.";
 }
+inline std::string TryNotStarted(const std::string& program, unsigned long error) {
+  return program + " could not be started (system error " + std::to_string(error) +
+         "); pack again, or start it in the try folder yourself.";
+}
+inline std::string FolderNotOpened(const std::string& folder) {
+  return folder + " could not be opened; it holds the package all the same.";
+}
 inline constexpr char NoPicker[] = "The system's folder picker cannot be opened here; type the folder's path.";
 
 }  // namespace pack_window_texts

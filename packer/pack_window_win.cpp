@@ -153,7 +153,10 @@ class PackForm : public Form {
     };
     pack_.OnClick = [this] { PackNow(); };
     open_.OnClick = [this] {
-      ShellExecuteW(Handle(), L"open", place_.folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      // A result above 32 is success.
+      const auto opened = reinterpret_cast<INT_PTR>(
+          ShellExecuteW(Handle(), L"open", place_.folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      if (opened <= 32) ShowMessageBox(texts::FolderNotOpened(place_.folder.string()));
     };
     try_.OnClick = [this] { StartTry(); };
     close_.OnClick = [this] { Close(); };
@@ -252,11 +255,13 @@ class PackForm : public Form {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                       &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                        &pi)) {
+      ShowMessageBox(texts::TryNotStarted(program.string(), GetLastError()));
+      return;
     }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
   }
 
   Label livery_label_;
