@@ -132,6 +132,10 @@ std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, b
   struct stat st;
   exists = !absent && lstat(path.c_str(), &st) == 0;
   if (exists) return nullptr;
+  // The link at Name() goes through /proc; without it (a bare chroot) the
+  // file could not be named.
+  static const bool can_link = access("/proc/self/fd", F_OK) == 0;
+  if (!can_link) return nullptr;
   // File systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL).
   int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
