@@ -78,7 +78,8 @@ struct Decoder {
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) Die("usage: decode_speed ARCHIVE [ROUNDS] [DECODERS]");
   const int rounds = argc >= 3 ? std::atoi(argv[2]) : 5;
-  const std::string only = argc == 4 ? "," + std::string(argv[3]) + "," : "";
+  // Appended, not concatenated: GCC 12 warns of an overlapping copy in "," + string.
+  const std::string only = argc == 4 ? std::string(",").append(argv[3]).append(",") : "";
   auto input = zipfmt::InputFile::Open(argv[1]);
   if (!input) Die(std::string("cannot open ") + argv[1]);
   std::vector<uint8_t> archive(static_cast<size_t>(input->Size()));
