@@ -230,13 +230,16 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
 // withdraw it (Wine 8, Windows before 10) makes no pending file: a deletion
 // asked after the create left an empty file under the name when a kill came
 // between the two (Wine ends a process between two of its calls to the
-// server). The first create finds out, and its file goes at once.
+// server). The first create finds out, and its file goes at once. Each
+// create goes by what was known before it: another request's create may
+// find out meanwhile, and a file made unknowing must find out itself.
 std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool) {
   exists = false;
-  if (withdrawable.load(std::memory_order_relaxed) == 2) return nullptr;
+  const int known = withdrawable.load(std::memory_order_relaxed);
+  if (known == 2) return nullptr;
   HANDLE h = CreateFileNew(path, FILE_FLAG_DELETE_ON_CLOSE, exists);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
-  if (withdrawable.load(std::memory_order_relaxed) == 0) {
+  if (known == 0) {
     bool can = SetDeleteOnClose(h, true);
     withdrawable.store(can ? 1 : 2, std::memory_order_relaxed);
     if (!can) {
