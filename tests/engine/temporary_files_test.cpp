@@ -53,8 +53,10 @@ struct SlowAnswer {
 
 TEST(TemporaryFiles, ARequestWaitingOnAQuestionKeepsThemFromASecondRequest) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
-  CoreLimit cores(4);  // workers decode ahead into temporary files while the question waits
-  if (!cores.ok()) GTEST_SKIP() << "needs 4 cores for the workers";
+  // Two cores are the fewest with workers: the calling thread then makes the
+  // temporary files of the entries ahead before it asks about the first.
+  CoreLimit cores(2);
+  if (!cores.ok()) GTEST_SKIP() << "needs 2 cores for the workers";
   const fs::path scratch = Scratch("HeldTemporaryFiles");
   const fs::path out = scratch / "out";
   fs::create_directories(out);
