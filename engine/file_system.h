@@ -95,4 +95,10 @@ class OutputFile {
   intptr_t handle_ = -1;
 };
 
+#ifdef _WIN32
+// Run by CreatePending between its file's create and what it does next:
+// where a test puts another request's create.
+extern void (*pending_create_interleave)();
+#endif
+
 }  // namespace zipfmt

@@ -217,6 +217,8 @@ std::atomic<int> withdrawable{0};
 
 }  // namespace
 
+void (*pending_create_interleave)() = nullptr;
+
 std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool& exists) {
   HANDLE h = CreateFileNew(path, 0, exists);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
@@ -239,6 +241,7 @@ std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, b
   if (known == 2) return nullptr;
   HANDLE h = CreateFileNew(path, FILE_FLAG_DELETE_ON_CLOSE, exists);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (pending_create_interleave) pending_create_interleave();
   if (known == 0) {
     bool can = SetDeleteOnClose(h, true);
     withdrawable.store(can ? 1 : 2, std::memory_order_relaxed);
