@@ -10,7 +10,9 @@ LARGE_VS_BSDTAR = 1.2        # one large entry, 2 cores and more
 LARGE_VS_FLOOR = 1.1         # one large entry, one core: ours / zlib's floor
 SMALL_VS_DIRECT = 1.2        # small files, one core: ours / the direct-create floor
 DECODER_VS_LIBDEFLATE = 1.1  # the decoder alone, one core: ours / libdeflate, every shape and build
-WINE_VS_NATIVE = 1.5         # the request under Wine / natively, livery deflated
+WINE_VS_NATIVE = 1.5         # the request under Wine / natively, livery deflated and stored, every core count
+WINE_SMALL_VS_RENAME = 1.1   # small files under Wine, every core count: ours / Wine's create-and-rename loop
+MORE_CORES_SLOWER = 1.05     # small files under Wine: a core count's median / the one before, equal within 5 %
 PEAK_AT_MANY = 16 * MIB      # peak memory at 80,000 entries
 STARTUP_ADDED_MS = 300       # what 3,000 sections of Aircraft.cfg add to the first window under Wine
 
@@ -52,7 +54,7 @@ def decoder_ratio(run):
 
 def goals(results):
     checks = []  # label, value, bound, met
-    shapes = results["shapes"]
+    shapes = results.get("shapes", {})
     for kind in ("deflated", "stored", "small", "many"):
         if kind not in shapes:
             continue
@@ -60,7 +62,7 @@ def goals(results):
         for c in s["cores"]:
             peer = best_peer(s, c)
             ratio = wall(s, peer, c) / wall(s, OURS, c)
-            checks.append((f"{s['title']}, {c} core{'s' if c > 1 else ''}: best peer ({peer}) / ours", ratio, AHEAD, ratio > AHEAD))
+            checks.append((f"{s['title']}, {cores_label(c)}: best peer ({peer}) / ours", ratio, AHEAD, ratio > AHEAD))
         if kind in ("small", "many") and 1 in s["cores"]:
             ratio = wall(s, OURS, 1) / direct_floor_s(s, 1)
             checks.append((f"{s['title']}, 1 core: ours / the direct-create floor", ratio, SMALL_VS_DIRECT,
@@ -82,11 +84,24 @@ def goals(results):
                 ratio = decoder_ratio(run)
                 checks.append((f"decoder alone ({build}), {kind}: ours / libdeflate", ratio, DECODER_VS_LIBDEFLATE,
                                ratio <= DECODER_VS_LIBDEFLATE))
-    if "wine" in results:
-        w = results["wine"]["shapes"]["deflated"]
-        ratio = w["wine"]["extract_s"] / w["native"]["extract_s"]
-        checks.append(("livery, deflated: the request under Wine / natively", ratio, WINE_VS_NATIVE,
-                       ratio <= WINE_VS_NATIVE))
+    for kind, by_cores in results.get("wine", {}).get("shapes", {}).items():
+        for c, r in by_cores.items():
+            ratio = r["wine"]["extract_s"] / r["native"]["extract_s"]
+            checks.append((f"livery, {kind}, {cores_label(c)}: the request under Wine / natively", ratio,
+                           WINE_VS_NATIVE, ratio <= WINE_VS_NATIVE))
+    if "wine_small" in results:
+        w = results["wine_small"]
+        before = None
+        for c in w["cores"]:
+            ours = w["tools"][OURS][str(c)]["own_s"]
+            ratio = ours / w["tools"]["rename"][str(c)]["own_s"]
+            checks.append((f"{w['files']:,} small files under Wine, {cores_label(c)}: ours / Wine's create-and-rename "
+                           "loop", ratio, WINE_SMALL_VS_RENAME, ratio <= WINE_SMALL_VS_RENAME))
+            if before:
+                ratio = ours / w["tools"][OURS][str(before)]["own_s"]
+                checks.append((f"{w['files']:,} small files under Wine: ours at {cores_label(c)} / at "
+                               f"{cores_label(before)}", ratio, MORE_CORES_SLOWER, ratio <= MORE_CORES_SLOWER))
+            before = c
     if "startup" in results:
         by = {r["sections"]: r["median_ms"] for r in results["startup"]["counts"]}
         if 10 in by and 3000 in by:
@@ -100,8 +115,12 @@ def goals(results):
     return checks
 
 
-def cores_header(counts):
-    return "| tool | " + " | ".join(f"{c} {'core' if c == 1 else 'cores'}" for c in counts) + " |"
+def cores_label(c):
+    return f"{c} core{'' if int(c) == 1 else 's'}"
+
+
+def cores_header(counts, first="tool"):
+    return f"| {first} | " + " | ".join(cores_label(c) for c in counts) + " |"
 
 
 def shape_table(kind, s):
@@ -155,7 +174,7 @@ def headline(shapes):
     counts = next(iter(shapes.values()))["cores"]
     lines = ["**Headline**: ours (median ms); the best peer / ours, above 1 ours ahead; "
              "ours / the direct-create floor (read, libdeflate's decode, plain writes):", "",
-             "| archive | " + " | ".join(f"{c} {'core' if c == 1 else 'cores'}" for c in counts) + " |",
+             cores_header(counts, "archive"),
              "|---|" + "---:|" * len(counts)]
     for s in shapes.values():
         cells = []
@@ -167,13 +186,34 @@ def headline(shapes):
     return lines + [""]
 
 
+def core_list(cores):
+    """[0, 1, 2, 5] as "0-2,5", as taskset writes it."""
+    spans = []
+    for c in cores:
+        if spans and c == spans[-1][1] + 1:
+            spans[-1][1] = c
+        else:
+            spans.append([c, c])
+    return ",".join(f"{a}-{b}" if b > a else f"{a}" for a, b in spans)
+
+
+def server_note(w):
+    cores = w.get("wineserver_cores")
+    return f" Wine's server ran on cores {core_list(cores)}." if cores else ""
+
+
 def markdown(results, info, tool_versions, checks):
-    lines = [f"Machine: {info['nproc']} cores ({info['cpu']}), Linux {info['kernel']}; "
+    used = info.get("cores_used")
+    lines = [f"Machine: {info['nproc']} cores ({info['cpu']}), Linux {info['kernel']}"
+             f"{f', the run held to cores {core_list(used)}' if used and len(used) < info['nproc'] else ''}; "
              f"load average {info['load_before']} before, {info['load']} after; "
              f"the tools alternating, each held to its cores by taskset; {info['minutes']:.1f} minutes in all.", ""]
-    if results["shapes"]:
-        lines += headline(results["shapes"])
-    for kind, s in results["shapes"].items():
+    if info.get("parts"):
+        lines += ["Time per part: " + "; ".join(f"{p['part']}: {p['minutes']:.1f} min" for p in info["parts"]) + ".", ""]
+    shapes = results.get("shapes", {})
+    if shapes:
+        lines += headline(shapes)
+    for kind, s in shapes.items():
         lines += shape_table(kind, s)
     if "decoders" in results:
         lines += decoder_table(results["decoders"])
@@ -183,15 +223,34 @@ def markdown(results, info, tool_versions, checks):
                   f"{m['peak_bytes'] / MIB:.1f} MiB resident, in {m['wall_s'] * 1e3:.0f} ms.", ""]
     if "wine" in results:
         w = results["wine"]
-        lines += [f"**Under Wine** ({w['cores']} cores, {w['runs']} runs each, alternating with the native "
-                  "library): the request's own time, measured inside the front end, so Wine's start is not in it; "
-                  "the wall time of the whole process beside it.", "",
-                  "| archive | native ms | under Wine ms | Wine / native | wall, native ms | wall, under Wine ms |",
-                  "|---|---:|---:|---:|---:|---:|"]
-        for kind, r in w["shapes"].items():
-            n, x = r["native"], r["wine"]
-            lines.append(f"| {kind} | {n['extract_s'] * 1e3:.1f} | {x['extract_s'] * 1e3:.1f} | "
-                         f"{x['extract_s'] / n['extract_s']:.2f} | {n['wall_s'] * 1e3:.1f} | {x['wall_s'] * 1e3:.1f} |")
+        lines += [f"**The livery under Wine** ({w['runs']} runs at each core count, alternating with the native "
+                  "library on the same cores): the request's own time, measured inside the front end, so Wine's start "
+                  f"is not in it; the wall time of the whole process beside it.{server_note(w)}", "",
+                  "| archive | cores | native ms | under Wine ms | Wine / native | wall, native ms | wall, under Wine ms |",
+                  "|---|---:|---:|---:|---:|---:|---:|"]
+        for kind, by_cores in w["shapes"].items():
+            for c, r in by_cores.items():
+                n, x = r["native"], r["wine"]
+                lines.append(f"| {kind} | {c} | {n['extract_s'] * 1e3:.1f} | {x['extract_s'] * 1e3:.1f} | "
+                             f"{x['extract_s'] / n['extract_s']:.2f} | {n['wall_s'] * 1e3:.1f} | "
+                             f"{x['wall_s'] * 1e3:.1f} |")
+        lines.append("")
+    if "wine_small" in results:
+        w = results["wine_small"]
+        t = w["tools"]
+        lines += [f"**{w['files']:,} small files under Wine** (the first of `small.zip`'s, as an archive of their own; "
+                  f"{w['runs']} runs at each core count, taking turns on the same cores): the seconds of ours' request "
+                  "and of `write_floor.exe` writing the same files from memory, with a create and a rename each "
+                  f"(Wine's own safe loop) and with a create alone; Wine's start is in none.{server_note(w)}", "",
+                  "| cores | ours s | rename loop s | create alone s | ours / rename loop | ours / at the count before |",
+                  "|---:|---:|---:|---:|---:|---:|"]
+        before = None
+        for c in w["cores"]:
+            ours = t[OURS][str(c)]["own_s"]
+            step = f"{ours / t[OURS][str(before)]['own_s']:.2f}" if before else "-"
+            lines.append(f"| {c} | {ours:.2f} | {t['rename'][str(c)]['own_s']:.2f} | {t['direct'][str(c)]['own_s']:.2f} | "
+                         f"{ours / t['rename'][str(c)]['own_s']:.2f} | {step} |")
+            before = c
         lines.append("")
     if "startup" in results:
         st = results["startup"]

@@ -36,6 +36,7 @@ import sys
 import time
 
 import bench_report
+import wine_small
 
 OURS = "ours"
 FLOOR = "floor"
@@ -50,6 +51,8 @@ SHAPES = [
 DECODER_SHAPES = ("deflated", "large", "small", "many")
 MEMORY_SHAPE = ("many", "many", 3)  # archive, folder, runs: ours only, every core
 WINE_SHAPES = ("deflated", "stored")
+# Under Wine each new name reads the whole folder: thousands of files, not 20,000.
+WINE_SMALL_FILES = 2000
 
 
 def tools(work, file_count):
@@ -70,11 +73,14 @@ def floor_command(work, threads):
     return lambda a, d: [probe, a, d, str(threads)]
 
 
+# The cores this run may use: the machine's, or those of a taskset around it.
+CPUS = sorted(os.sched_getaffinity(0))
+
+
 def pinned(argv, cores):
-    """argv held to the last `cores` cores of the machine: test suites held
+    """argv held to the last `cores` cores of the run's own: test suites held
     to a few cores (taskset -c 0,1) crowd the first ones."""
-    last = os.cpu_count() - 1
-    return ["/usr/bin/taskset", "-c", f"{last - cores + 1}-{last}"] + argv
+    return ["/usr/bin/taskset", "-c", ",".join(map(str, CPUS[-cores:]))] + argv
 
 
 def run_once(argv, err_path):
@@ -193,44 +199,103 @@ class Race:
                    for i in range(runs)]
         return {"entries": len(os.listdir(expected)), "cores": cores, **summarise(figures)}
 
-    def decoders(self, builds, rounds):
+    def decoders(self, builds, kinds, rounds):
         """The decoders alone, each build's decode_speed on one core, the
         builds alternating shape by shape; every decoder's output is held
         against zlib's inside the tool."""
         data = os.path.join(self.work, "data")
         results = {name: {} for name, *_ in builds}
-        for i, kind in enumerate(DECODER_SHAPES):
+        for i, kind in enumerate(kinds):
             for name, argv, drive in (builds if i % 2 == 0 else builds[::-1]):
                 command = argv + [drive + os.path.join(data, kind + ".zip"), str(rounds)]
                 _, stdout = self.run("decode-" + name, pinned(command, 1), os.path.join(self.out_root, "decode"))
                 results[name][kind] = json.loads(stdout.decode().strip().splitlines()[-1])
         return {"rounds": rounds, "builds": results}
 
-    def wine(self, wine_build, runs, cores):
+    def wine(self, wine_build, kinds, runs, core_counts):
         """The DLL under Wine and the native library, alternating, on the
-        livery archives: the request's own time (the front end's extract_s),
-        so Wine's start is not in it, and the wall time beside it."""
+        livery archives at every core count: the request's own time (the
+        front end's extract_s), so Wine's start is not in it, and the wall
+        time beside it."""
         data = os.path.join(self.work, "data")
-        native = tools(self.work, len(os.listdir(os.path.join(data, "livery"))))[OURS]
+        expected = os.path.join(data, "livery")
+        count = len(os.listdir(expected))
+        native = tools(self.work, count)[OURS]
         front, dll = os.path.join(wine_build, "unzip_bench.exe"), os.path.join(wine_build, "engine", "UNZDLL.DLL")
         results = {}
-        for kind in WINE_SHAPES:
+        for kind in kinds:
             archive = os.path.join(data, kind + ".zip")
-            expected = os.path.join(data, "livery")
             commands = {"native": lambda d: native(archive, d),
-                        "wine": lambda d: ["wine", "Z:" + front, "Z:" + dll, "Z:" + archive, "Z:" + d,
-                                           str(len(os.listdir(expected)))]}
-            got = {n: [] for n in commands}
+                        "wine": lambda d: ["wine", "Z:" + front, "Z:" + dll, "Z:" + archive, "Z:" + d, str(count)]}
+            got = {(n, c): [] for n in commands for c in core_counts}
             for round_no in range(runs + 1):
-                for name in (list(commands) if round_no % 2 else list(commands)[::-1]):
-                    dest = os.path.join(self.out_root, "w-" + name)
-                    figures, stdout = self.run("w-" + name, pinned(commands[name](dest), cores), dest,
-                                               expected if round_no in (0, runs) else None)
-                    figures.update(json.loads(stdout.decode().strip().splitlines()[-1]))
+                for cores in core_counts:
+                    order = list(commands) if (round_no + cores) % 2 else list(commands)[::-1]
+                    for name in order:
+                        dest = os.path.join(self.out_root, "w-" + name)
+                        figures, stdout = self.run("w-" + name, pinned(commands[name](dest), cores), dest,
+                                                   expected if round_no in (0, runs) else None)
+                        figures.update(json.loads(stdout.decode().strip().splitlines()[-1]))
+                        if round_no:
+                            got[(name, cores)].append(figures)
+            results[kind] = {str(c): {n: summarise(got[(n, c)]) for n in commands} for c in core_counts}
+        return {"cores": core_counts, "runs": runs, "shapes": results}
+
+    def wine_small(self, wine_build, files, runs, core_counts):
+        """The first `files` files of the small shape under Wine: the DLL's
+        request beside write_floor.exe writing the same files from memory
+        with a create and a rename each (Wine's own safe loop) and with a
+        create alone, all three held to the same cores, taking turns; every
+        figure is the program's own time of the writing."""
+        folder, archive = wine_small.subset(os.path.join(self.work, "data"), files)
+        z = lambda path: "Z:" + path
+        front, dll = z(os.path.join(wine_build, "unzip_bench.exe")), z(os.path.join(wine_build, "engine", "UNZDLL.DLL"))
+        floor = z(os.path.join(wine_build, "write_floor.exe"))
+        commands = {OURS: lambda d: ["wine", front, dll, z(archive), z(d), str(files)],
+                    "rename": lambda d: ["wine", floor, z(folder), z(d), "rename"],
+                    "direct": lambda d: ["wine", floor, z(folder), z(d), "direct"]}
+        names = list(commands)
+        got = {(n, c): [] for n in names for c in core_counts}
+        for round_no in range(runs + 1):
+            for cores in core_counts:
+                shift = (round_no + cores) % len(names)
+                for name in names[shift:] + names[:shift]:
+                    dest = os.path.join(self.out_root, "ws-" + name)
+                    figures, stdout = self.run("ws-" + name, pinned(commands[name](dest), cores), dest,
+                                               folder if round_no in (0, runs) else None)
+                    line = json.loads(stdout.decode().strip().splitlines()[-1])
+                    figures["own_s"] = line.get("extract_s", line.get("write_s"))
                     if round_no:
-                        got[name].append(figures)
-            results[kind] = {n: summarise(f) for n, f in got.items()}
-        return {"cores": cores, "runs": runs, "shapes": results}
+                        got[(name, cores)].append(figures)
+        return {"files": files, "cores": core_counts, "runs": runs,
+                "tools": {n: {str(c): summarise(got[(n, c)]) for c in core_counts} for n in names}}
+
+
+def wine_server():
+    """One wineserver for the parts under Wine, with the run's own cores.
+    Wine starts its server from the first process that finds none, and the
+    server keeps that process's affinity: started by a process held to one
+    core, it would serve every later process from that core. Returns the
+    live server's cores."""
+    def live():
+        prefix = os.environ.get("WINEPREFIX", "")
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    if not f.read().startswith("wineserver"):
+                        continue
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if f"WINEPREFIX={prefix}".encode() in f.read().split(b"\0"):
+                        return sorted(os.sched_getaffinity(int(pid)))
+            except OSError:
+                continue
+        return None
+    cores = live()
+    if cores is not None and cores != CPUS:
+        print(f"bench: waiting for the wineserver held to cores {cores} to end", file=sys.stderr, flush=True)
+        subprocess.run(["wineserver", "-w"])
+    subprocess.run(["wineserver", "-p60"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return live()
 
 
 def decoder_builds(work, wine_build):
@@ -273,8 +338,8 @@ def summarise(figures):
 
 def core_counts(text):
     counts = sorted({int(c) for c in text.split(",")})
-    if not counts or counts[0] < 1 or counts[-1] > os.cpu_count():
-        raise argparse.ArgumentTypeError(f"core counts from 1 to {os.cpu_count()}")
+    if not counts or counts[0] < 1 or counts[-1] > len(CPUS):
+        raise argparse.ArgumentTypeError(f"core counts from 1 to {len(CPUS)}")
     return counts
 
 
@@ -282,15 +347,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=5, help="timed runs per tool on the livery (fewer on the big shapes)")
-    parser.add_argument("--cores", type=core_counts, default=core_counts(f"1,2,4,{os.cpu_count()}"))
+    parser.add_argument("--cores", type=core_counts,
+                        default=core_counts(",".join(str(c) for c in (1, 2, 4, len(CPUS)) if c <= len(CPUS))))
     parser.add_argument("--shapes", default=",".join([s[1] for s in SHAPES] + [MEMORY_SHAPE[0]]),
                         help="archives to race, by name")
     parser.add_argument("--wine", help="the bench's Windows build (unzip_bench.exe, engine/UNZDLL.DLL)")
     parser.add_argument("--startup", help="bench/run-startup, to time the installer's first window under Wine")
     parser.add_argument("--no-goals", action="store_true", help="exit 0 even when a goal is missed")
+    parser.add_argument("--wine-only", action="store_true",
+                        help="the parts under Wine alone (bench/run-wine), into wine-results.md and .json")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    if args.wine_only and not args.wine:
+        parser.error("--wine-only needs --wine")
     chosen = args.shapes.split(",")
     out_root = os.path.join(args.work, "out")
     os.makedirs(out_root, exist_ok=True)
@@ -298,33 +368,59 @@ def main():
     load_before = machine()["load"]
     started = time.time()
     results = {"shapes": {}}
-    for title, archive, folder, share in SHAPES:
-        if archive in chosen:
-            runs = max(3, round(args.runs * share))
-            print(f"bench: {title}, {runs} runs at {args.cores} cores", file=sys.stderr, flush=True)
-            results["shapes"][archive] = {"title": title, **race.shape(archive, folder, runs, args.cores)}
-    builds = decoder_builds(args.work, args.wine)
-    if builds and any(k in chosen for k in DECODER_SHAPES):
-        print("bench: the decoders alone, one core", file=sys.stderr, flush=True)
-        results["decoders"] = race.decoders(builds, max(5, args.runs))
-    if MEMORY_SHAPE[0] in chosen:
-        print("bench: memory at 80,000 entries", file=sys.stderr, flush=True)
-        results["memory"] = race.memory(*MEMORY_SHAPE, os.cpu_count())
+    parts = []  # what each part took, minutes
+
+    def part(title, measure):
+        print(f"bench: {title}", file=sys.stderr, flush=True)
+        since = time.time()
+        value = measure()
+        parts.append((title, (time.time() - since) / 60))
+        return value
+
+    big_runs = max(3, round(args.runs * 0.6))
+    at = lambda runs: f"{runs} run{'s' if runs > 1 else ''} at {', '.join(map(str, args.cores))} cores"
+    if not args.wine_only:
+        for title, archive, folder, share in SHAPES:
+            if archive in chosen:
+                runs = max(3, round(args.runs * share))
+                results["shapes"][archive] = {"title": title, **part(
+                    f"{title}, {at(runs)}",
+                    lambda: race.shape(archive, folder, runs, args.cores))}
+        builds = decoder_builds(args.work, args.wine)
+        kinds = [k for k in DECODER_SHAPES if k in chosen]
+        if builds and kinds:
+            if args.wine:
+                wine_server()
+            results["decoders"] = part("the decoders alone, one core",
+                                       lambda: race.decoders(builds, kinds, max(5, args.runs)))
+        if MEMORY_SHAPE[0] in chosen:
+            results["memory"] = part("memory at 80,000 entries", lambda: race.memory(*MEMORY_SHAPE, len(CPUS)))
     if args.wine:
-        print("bench: under Wine", file=sys.stderr, flush=True)
-        results["wine"] = race.wine(os.path.abspath(args.wine), args.runs, os.cpu_count())
+        wine = os.path.abspath(args.wine)
+        kinds = [k for k in WINE_SHAPES if k in chosen]
+        if kinds:
+            server = wine_server()
+            results["wine"] = {**part(f"the livery under Wine and natively, {at(args.runs)}",
+                                      lambda: race.wine(wine, kinds, args.runs, args.cores)), "wineserver_cores": server}
+        if "small" in chosen:
+            server = wine_server()
+            results["wine_small"] = {**part(f"{WINE_SMALL_FILES:,} small files under Wine, {at(big_runs)}",
+                                            lambda: race.wine_small(wine, WINE_SMALL_FILES, big_runs, args.cores)),
+                                     "wineserver_cores": server}
     if args.startup:
-        print("bench: the first window under Wine", file=sys.stderr, flush=True)
-        results["startup"] = startup(args.startup, max(5, args.runs))
+        results["startup"] = part("the first window under Wine", lambda: startup(args.startup, max(5, args.runs)))
     info, tool_versions = machine(), versions()
     info["load_before"] = load_before
     info["minutes"] = (time.time() - started) / 60
+    info["parts"] = [{"part": t, "minutes": m} for t, m in parts]
+    info["cores_used"] = CPUS
     checks = bench_report.goals(results)
     report = bench_report.markdown(results, info, tool_versions, checks)
-    with open(os.path.join(args.work, "results.json"), "w") as f:
+    name = "wine-results" if args.wine_only else "results"
+    with open(os.path.join(args.work, name + ".json"), "w") as f:
         json.dump({"machine": info, "versions": tool_versions, "results": results,
                    "goals": [{"goal": g, "value": v, "bound": b, "met": ok} for g, v, b, ok in checks]}, f, indent=2)
-    with open(os.path.join(args.work, "results.md"), "w") as f:
+    with open(os.path.join(args.work, name + ".md"), "w") as f:
         f.write(report)
     print(report, end="")
     if not args.no_goals and not all(ok for *_, ok in checks):
