@@ -115,6 +115,10 @@ def goals(results):
     return checks
 
 
+def runs(n, word):
+    return f"{n} {word}{'' if n == 1 else 's'}"
+
+
 def cores_label(c):
     return f"{c} core{'' if int(c) == 1 else 's'}"
 
@@ -126,7 +130,7 @@ def cores_header(counts, first="tool"):
 def shape_table(kind, s):
     counts = s["cores"]
     lines = [f"**{s['title']}** (`{kind}.zip`: {s['archive_bytes'] / 1e6:.1f} MB, {s['files']:,} files, "
-             f"{s['output_bytes'] / 1e6:.1f} MB of files; {s['runs']} timed runs)", "",
+             f"{s['output_bytes'] / 1e6:.1f} MB of files; {runs(s['runs'], 'timed run')})", "",
              "Median wall ms, and in brackets the peer's median / ours:", "",
              cores_header(counts), "|---|" + "---:|" * len(counts)]
     order = sorted(peers(s), key=lambda n: wall(s, n, counts[-1]))
@@ -223,7 +227,7 @@ def markdown(results, info, tool_versions, checks):
                   f"{m['peak_bytes'] / MIB:.1f} MiB resident, in {m['wall_s'] * 1e3:.0f} ms.", ""]
     if "wine" in results:
         w = results["wine"]
-        lines += [f"**The livery under Wine** ({w['runs']} runs at each core count, alternating with the native "
+        lines += [f"**The livery under Wine** ({runs(w['runs'], 'run')} at each core count, alternating with the native "
                   "library on the same cores): the request's own time, measured inside the front end, so Wine's start "
                   f"is not in it; the wall time of the whole process beside it.{server_note(w)}", "",
                   "| archive | cores | native ms | under Wine ms | Wine / native | wall, native ms | wall, under Wine ms |",
@@ -239,7 +243,7 @@ def markdown(results, info, tool_versions, checks):
         w = results["wine_small"]
         t = w["tools"]
         lines += [f"**{w['files']:,} small files under Wine** (the first of `small.zip`'s, as an archive of their own; "
-                  f"{w['runs']} runs at each core count, taking turns on the same cores): the seconds of ours' request "
+                  f"{runs(w['runs'], 'run')} at each core count, taking turns on the same cores): the seconds of ours' request "
                   "and of `write_floor.exe` writing the same files from memory, with a create and a rename each "
                   f"(Wine's own safe loop) and with a create alone; Wine's start is in none.{server_note(w)}", "",
                   "| cores | ours s | rename loop s | create alone s | ours / rename loop | ours / at the count before |",
