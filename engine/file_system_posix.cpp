@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -144,11 +145,30 @@ std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, b
   return file;
 }
 
+namespace {
+
+// Links the nameless file fd at to. Straight from the descriptor where the
+// kernel allows it (Linux 6.10 on, for the one who opened it): the way
+// through /proc/self/fd costs the look-up of a /proc path, a third of a
+// small file's time. Older kernels refuse it with ENOENT, and are then
+// linked through /proc from then on.
+bool LinkNameless(int fd, const std::string& to) {
+  static std::atomic<bool> by_descriptor{true};
+  if (by_descriptor.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT) return false;
+  }
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  by_descriptor.store(false, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace
+
 bool OutputFile::Name(const std::string& path, bool replace, const std::string& beside) {
-  const std::string self = "/proc/self/fd/" + std::to_string(handle_);
-  auto link_at = [&](const std::string& to) {
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  };
+  auto link_at = [&](const std::string& to) { return LinkNameless(static_cast<int>(handle_), to); };
   if (!replace) {
     if (link_at(path)) return true;
     if (errno != EEXIST) return false;
