@@ -26,6 +26,7 @@ std::unique_ptr<DecodeJob> DecodeSchedule::Plan(uint32_t index) {
   job->data = plan.data;
   job->modified = plan.modified;
   job->output = std::move(plan.output);
+  job->create_for = std::move(plan.create_for);
   if (!workers_->Submit(*job)) return nullptr;
   return job;
 }

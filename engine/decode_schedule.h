@@ -21,6 +21,7 @@ class DecodeSchedule {
     const DirectoryEntry* entry = nullptr;
     EntryData data;                       // the entry's bytes, located
     std::unique_ptr<EntryOutput> output;  // its file; null when the request only tests
+    std::string create_for;               // or the target the worker makes its new file for
     int64_t modified = 0;                 // the time the file gets; 0: none
   };
   // Asked on the calling thread, in the entries' order: whether the entry

@@ -120,6 +120,14 @@ void DecodeWorkers::Work() {
 }
 
 void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
+  // Made here rather than when planned: with many small files the calling
+  // thread's system calls are what the request waits for.
+  if (!job.create_for.empty() && !(job.output = EntryOutput::CreateNew(job.create_for))) {
+    std::lock_guard<Mutex> lock(mutex_);
+    job.result.fault = EntryFault::Write;
+    job.result.detail = "cannot create the file";
+    return;
+  }
   JobSink sink(job, mutex_);
   auto progress = [&](uint64_t done) {
     std::lock_guard<Mutex> lock(mutex_);
@@ -127,8 +135,10 @@ void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
     if (awaited_ == &job) progressed_.notify_one();
   };
   EntryResult result = DecodeEntry(archive_, *job.entry, job.data, nullptr, sink, progress, &scratch);
-  // Flushed here, beside the other workers, rather than on the calling thread.
-  bool finished = result.fault == EntryFault::None && (!job.output || job.output->Finish());
+  // Given its time and flushed here, beside the other workers, rather than
+  // on the calling thread.
+  bool finished = result.fault == EntryFault::None &&
+                  (!job.output || (job.output->SetModifiedTime(job.modified), job.output->Finish()));
   std::lock_guard<Mutex> lock(mutex_);
   job.result = std::move(result);
   job.finished = finished;

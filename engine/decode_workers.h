@@ -28,7 +28,10 @@ struct DecodeJob {
   const DirectoryEntry* entry = nullptr;
   EntryData data;                       // located once, on the calling thread
   std::unique_ptr<EntryOutput> output;  // null when the request only tests
-  int64_t modified = 0;                 // the file's time once in place; 0: none
+  // Where set, the worker makes output: a new file for this target, which
+  // nothing is at and no entry before this one makes.
+  std::string create_for;
+  int64_t modified = 0;  // the file's time once in place, set by the worker; 0: none
 
   // Written by the worker under the pool's lock.
   std::vector<uint64_t> progress;  // bytes written, now and then, as DecodeEntry reports them

@@ -20,7 +20,10 @@ std::string TempPathBeside(const std::string& target) {
 
 std::unique_ptr<EntryOutput> EntryOutput::CreatePending(const std::string& target, bool absent) {
   bool exists = false;
-  std::unique_ptr<OutputFile> file = OutputFile::CreatePending(target, exists, absent);
+  return Pending(OutputFile::CreatePending(target, exists, absent));
+}
+
+std::unique_ptr<EntryOutput> EntryOutput::Pending(std::unique_ptr<OutputFile> file) {
   if (!file) return nullptr;
   std::unique_ptr<EntryOutput> output(new EntryOutput);
   output->sink_.file = std::move(file);
@@ -42,6 +45,12 @@ std::unique_ptr<EntryOutput> EntryOutput::CreateBeside(const std::string& target
     if (!exists) break;
   }
   return nullptr;
+}
+
+std::unique_ptr<EntryOutput> EntryOutput::CreateNew(const std::string& target) {
+  bool exists = false;
+  std::unique_ptr<EntryOutput> output = Pending(OutputFile::CreatePending(target, exists, true));
+  return output || exists ? std::move(output) : CreateBeside(target, false);
 }
 
 EntryOutput::~EntryOutput() {

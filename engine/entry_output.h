@@ -34,6 +34,11 @@ class EntryOutput {
   // flush per file would cost more than its writing (about 1.3 ms each on
   // ext4).
   static std::unique_ptr<EntryOutput> CreateBeside(const std::string& target, bool durable);
+  // For a target nothing is at, as the caller knows, that no earlier entry
+  // of the request may make: pending where the system allows, else a
+  // temporary file beside it; null when a file came to target meanwhile or
+  // none can be made. Safe on any thread.
+  static std::unique_ptr<EntryOutput> CreateNew(const std::string& target);
   ~EntryOutput();  // closes the file, and deletes it unless it is in place
   EntryOutput(const EntryOutput&) = delete;
   EntryOutput& operator=(const EntryOutput&) = delete;
@@ -42,6 +47,11 @@ class EntryOutput {
   // Flushes a durable file, on the thread that wrote it; false when the
   // file may not hold all that was written.
   bool Finish();
+  // Sets the modification time (none for 0) before Commit, on the thread
+  // that wrote the file.
+  void SetModifiedTime(int64_t modified) {
+    if (modified && sink_.file) sink_.file->SetModifiedTime(modified);
+  }
   // Puts the finished file in place at target, then gives it the
   // modification time (none for 0) and closes it. replaces: a file is there
   // now (a file of this request may have come since the create), so the new
@@ -55,6 +65,7 @@ class EntryOutput {
     std::unique_ptr<OutputFile> file;
   };
   EntryOutput() = default;
+  static std::unique_ptr<EntryOutput> Pending(std::unique_ptr<OutputFile> file);  // null for null
 
   FileSink sink_;
   std::string path_;  // a temporary file's, cleared once renamed into place

@@ -203,8 +203,13 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   // Where no entry before this one may make the file, its create is the
   // look at the target.
   const bool absent = Absent(planned, path.target);
-  if (settled && WritesMissing(request_.options)) job.output = EntryOutput::CreatePending(path.target, absent);
-  if (!job.output) {
+  if (settled && WritesMissing(request_.options)) {
+    if (absent)
+      job.create_for = path.target;  // by the worker
+    else
+      job.output = EntryOutput::CreatePending(path.target);
+  }
+  if (!job.output && job.create_for.empty()) {
     if (!absent && ReachedByAlias(path.target)) return false;
     existing = absent ? JudgeExisting(request_.options, PathKind::Missing, 0, 0)
                       : JudgeTarget(request_.options, path.target, ModifiedUtc(entry));
@@ -381,7 +386,7 @@ bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const
   }
   if (!reports_.Fault(entry, job.result)) return false;
   if (test_) return true;
-  if (!job.output->Commit(target, job.modified, replaces)) {
+  if (!job.output->Commit(target, 0, replaces)) {  // its time set by the worker
     reports_.WriteFailed(entry, engine_texts::CannotWrite(target));
     return false;
   }
