@@ -68,7 +68,7 @@ bool EntryOutput::Commit(const std::string& target, int64_t modified, bool repla
   if (!sink_.file || (!pending_ && path_.empty())) return false;
   if (replaces && !flushed_ && !(flushed_ = sink_.file->Flush())) return false;
   if (pending_) {
-    if (!sink_.file->Name(target, replaces, TempPathBeside(target))) return false;
+    if (!sink_.file->Name(target, replaces, [&] { return TempPathBeside(target); })) return false;
     pending_ = false;
   } else {
     if (!sink_.file->RenameOver(path_, target)) return false;
@@ -85,8 +85,10 @@ bool EntryOutput::Commit(const std::string& target, int64_t modified, bool repla
   return closed;
 }
 
-void LeftoverSweep::Sweep(const std::string& folder) {
-  if (!swept_.insert(folder).second) return;
+void LeftoverSweep::Sweep(std::string_view folder_part) {
+  if (swept_.find(folder_part) != swept_.end()) return;
+  const std::string folder(folder_part);
+  swept_.insert(folder);
   std::vector<std::string> files, others;
   if (!NamesIn(folder, files, others)) return;
   std::vector<uint64_t> keys;
@@ -101,10 +103,9 @@ void LeftoverSweep::Sweep(const std::string& folder) {
   listed_[folder] = std::move(keys);
 }
 
-bool LeftoverSweep::Unlisted(const std::string& path) const {
-  const size_t cut = path.find_last_of("/\\");
-  const uint64_t key = FileNameKey(cut == std::string::npos ? path : path.substr(cut + 1));
-  auto at = listed_.find(FolderOf(path));
+bool LeftoverSweep::Unlisted(std::string_view path) const {
+  const uint64_t key = FileNameKey(path);  // of its last part
+  auto at = listed_.find(FolderPart(path));
   if (key == 0 || at == listed_.end()) return false;
   const std::vector<uint64_t>& keys = at->second;
   // A name of key 0 (not ASCII, or with '~') is not told apart: the folder

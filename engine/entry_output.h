@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/entry_reader.h"
@@ -87,14 +88,15 @@ class NullSink final : public EntrySink {
 // disk: under Wine each look at a name not there reads the whole folder.
 class LeftoverSweep {
  public:
-  void Sweep(const std::string& folder);
+  void Sweep(std::string_view folder);
   // Whether path's folder was swept and held no name that may be path's
   // file (FileNameKey) then; false when that is not known.
-  bool Unlisted(const std::string& path) const;
+  bool Unlisted(std::string_view path) const;
 
  private:
-  std::map<std::string, std::vector<uint64_t>> listed_;  // by folder: the keys of its names, sorted; 0 first
-  std::set<std::string> swept_;                          // also the folders that could not be read
+  std::map<std::string, std::vector<uint64_t>, std::less<>>
+      listed_;                                // by folder: the keys of its names, sorted; 0 first
+  std::set<std::string, std::less<>> swept_;  // also the folders that could not be read
 };
 
 }  // namespace zipfmt

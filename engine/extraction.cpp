@@ -197,7 +197,7 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   if (path.problem != ResolvedPath::Problem::None) return false;
   job.entry = &entry;
   if (test_) return plan_->Locate(window_, entry, job.data).empty();
-  sweep_.Sweep(FolderOf(path.target));  // before this request's own temporary files are there
+  sweep_.Sweep(FolderPart(path.target));  // before this request's own temporary files are there
   const bool settled = SettledAhead(index);
   Existing existing = Existing::WriteNew;
   // Where no entry before this one may make the file, its create is the
@@ -268,7 +268,7 @@ void Extraction::ExtractEntry(uint32_t index) {
   bool known = index < settled_.size() && settled_[index] != 0;
   if (known) settled = static_cast<Existing>(settled_[index] - 1);
   std::unique_ptr<EntryOutput> out;
-  if (!test_) sweep_.Sweep(FolderOf(target));  // before the look, which its listing may spare
+  if (!test_) sweep_.Sweep(FolderPart(target));  // before the look, which its listing may spare
   const bool absent = !test_ && !known && Absent(planned, target);
   if (!test_ && !job && !known && WritesMissing(request_.options) && !(entry.flags & kFlagEncrypted))
     out = EntryOutput::CreatePending(target, absent);  // its create is the look at the target
@@ -353,12 +353,11 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
     NullSink sink;
     return intact(DecodeEntry(window_, entry, data, decryptor, sink, progress, &scratch_));
   }
-  std::string folder = FolderOf(target);
-  sweep_.Sweep(folder);
+  sweep_.Sweep(FolderPart(target));
   if (!out && !replaces) out = EntryOutput::CreatePending(target);
   if (!out) out = EntryOutput::CreateBeside(target, replaces);
   if (!out) {
-    reports_.WriteFailed(entry, engine_texts::CannotCreateFile(folder));
+    reports_.WriteFailed(entry, engine_texts::CannotCreateFile(FolderOf(target)));
     return false;
   }
   if (!intact(DecodeEntry(window_, entry, data, decryptor, out->sink(), progress, &scratch_))) return false;

@@ -47,7 +47,10 @@ bool ExtractionPlan::Selected(const DirectoryEntry& entry) const {
 std::vector<std::string> ExtractionPlan::PartsOf(const DirectoryEntry& entry) const {
   std::vector<std::string> parts = SplitEntryName(entry.name);
   if (entry.is_directory) parts.pop_back();  // the empty part after the last '/'
-  if (!(request_.options & UNZ_OPT_DIR_NAMES)) return {parts.back()};
+  if (!(request_.options & UNZ_OPT_DIR_NAMES)) {
+    parts.erase(parts.begin(), parts.end() - 1);
+    return parts;
+  }
   // "./" names the base folder itself (bsdtar begins every name so); it is
   // dropped, as Python's zipfile drops it. A file's own name stays as it is.
   std::vector<std::string> kept;
@@ -90,27 +93,22 @@ ResolvedPath ExtractionPlan::Resolve(const PlannedEntry& planned, Walk walk, boo
   const std::vector<std::string> parts = PartsOf(*planned.entry);
   ResolvedPath resolved;
   std::string path = base_;
+  auto problem = [&](ResolvedPath::Problem what) {
+    resolved.problem = what;
+    resolved.at = std::move(path);
+    return resolved;
+  };
   for (size_t i = 0; i < parts.size(); ++i) {
-    path = JoinPath(path, parts[i]);
-    resolved.at = path;
-    if ((last_alias || i + 1 < parts.size()) && ReachedByAlias(path)) {
-      resolved.problem = ResolvedPath::Problem::Alias;
-      return resolved;
-    }
+    AppendPart(path, parts[i]);
+    if ((last_alias || i + 1 < parts.size()) && ReachedByAlias(path)) return problem(ResolvedPath::Problem::Alias);
     if (i + 1 == parts.size() || walk == Walk::Names) continue;
     PathKind kind = KindOf(path);
     if (kind == PathKind::Directory) continue;
-    if (kind != PathKind::Missing) {
-      resolved.problem = ResolvedPath::Problem::NotAFolder;
-      return resolved;
-    }
-    if (walk == Walk::Look || !MakeDirectory(path)) {
-      resolved.problem = walk == Walk::Look ? ResolvedPath::Problem::FolderMissing : ResolvedPath::Problem::CannotMake;
-      return resolved;
-    }
+    if (kind != PathKind::Missing) return problem(ResolvedPath::Problem::NotAFolder);
+    if (walk == Walk::Look || !MakeDirectory(path))
+      return problem(walk == Walk::Look ? ResolvedPath::Problem::FolderMissing : ResolvedPath::Problem::CannotMake);
   }
-  resolved.at.clear();
-  resolved.target = path;
+  resolved.target = std::move(path);
   return resolved;
 }
 

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zipfmt {
@@ -13,18 +15,34 @@ namespace zipfmt {
 // '\' on Windows, '/' elsewhere.
 extern const char kPathSeparator;
 
+// Adds name to path as its next part.
+inline void AppendPart(std::string& path, std::string_view name) {
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += kPathSeparator;
+  path += name;
+}
+
 inline std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  char last = folder.back();
-  if (last == '/' || last == '\\') return folder + name;
-  return folder + kPathSeparator + name;
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  AppendPart(path, name);
+  return path;
+}
+
+// Where a path's last part begins, after its last '/' or '\\'. A loop, not
+// find_last_of, which asks memchr once per character: this runs per entry.
+inline size_t LastPartAt(std::string_view path) {
+  size_t at = path.size();
+  while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
+  return at;
 }
 
 // The folder a path lies in; "." for a bare name.
-inline std::string FolderOf(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+inline std::string_view FolderPart(std::string_view path) {
+  const size_t at = LastPartAt(path);
+  return at == 0 ? std::string_view(".") : path.substr(0, at - 1);
 }
+inline std::string FolderOf(const std::string& path) { return std::string(FolderPart(path)); }
 
 enum class PathKind { Missing, File, Directory, Other };
 
@@ -85,9 +103,10 @@ class OutputFile {
   // Windows its own already, the deletion on close withdrawn; on Linux
   // linked there.
   // replace: a file at path goes (one that came since CreatePending also
-  // does); on Linux the file is then linked at beside, a free temporary name
-  // in the same folder, and renamed over path, which is never without a file.
-  bool Name(const std::string& path, bool replace, const std::string& beside);
+  // does); on Linux the file is then linked at beside(), a free temporary
+  // name in the same folder, and renamed over path, which is never without a
+  // file. beside is asked only then: most new files need no such name.
+  bool Name(const std::string& path, bool replace, const std::function<std::string()>& beside);
   bool Close();
 
  private:

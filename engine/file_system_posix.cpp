@@ -167,7 +167,7 @@ bool LinkNameless(int fd, const std::string& to) {
 
 }  // namespace
 
-bool OutputFile::Name(const std::string& path, bool replace, const std::string& beside) {
+bool OutputFile::Name(const std::string& path, bool replace, const std::function<std::string()>& beside) {
   auto link_at = [&](const std::string& to) { return LinkNameless(static_cast<int>(handle_), to); };
   if (!replace) {
     if (link_at(path)) return true;
@@ -179,9 +179,10 @@ bool OutputFile::Name(const std::string& path, bool replace, const std::string& 
   // Held like the others once it has a temporary name: a sweep leaves it.
   while (flock(static_cast<int>(handle_), LOCK_EX) != 0 && errno == EINTR) {
   }
-  if (!link_at(beside)) return false;
-  if (rename(beside.c_str(), path.c_str()) == 0) return true;
-  unlink(beside.c_str());
+  const std::string temporary = beside();
+  if (!link_at(temporary)) return false;
+  if (rename(temporary.c_str(), path.c_str()) == 0) return true;
+  unlink(temporary.c_str());
   return false;
 }
 

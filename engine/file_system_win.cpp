@@ -255,7 +255,7 @@ std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, b
   return file;
 }
 
-bool OutputFile::Name(const std::string&, bool, const std::string&) {
+bool OutputFile::Name(const std::string&, bool, const std::function<std::string()>&) {
   return SetDeleteOnClose(AsHandle(handle_), false);
 }
 

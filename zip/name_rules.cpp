@@ -11,6 +11,14 @@ char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// After the last separator: a loop, not find_last_of, which asks memchr
+// once per character; this runs several times per entry.
+size_t LastPartAt(std::string_view name) {
+  size_t at = name.size();
+  while (at > 0 && !IsSeparator(name[at - 1])) --at;
+  return at;
+}
+
 bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 // Iterative '*' matching with one backtrack point: linear in practice and
@@ -74,19 +82,17 @@ bool MatchesSpec(std::string_view pattern, std::string_view name) {
   bool whole = false;
   for (char c : pattern) whole = whole || IsSeparator(c);
   if (whole) return Match(pattern, name);
-  size_t cut = name.find_last_of("/\\");
-  return Match(pattern, cut == std::string_view::npos ? name : name.substr(cut + 1));
+  return Match(pattern, name.substr(LastPartAt(name)));
 }
 
 std::vector<std::string> SplitEntryName(std::string_view name) {
-  std::vector<std::string> parts(1);
-  for (char c : name) {
-    if (IsSeparator(c))
-      parts.emplace_back();
-    else
-      parts.back() += c;
+  std::vector<std::string> parts;
+  for (size_t begin = 0, i = 0;; ++i) {
+    if (i < name.size() && !IsSeparator(name[i])) continue;
+    parts.emplace_back(name.substr(begin, i - begin));
+    if (i == name.size()) return parts;
+    begin = i + 1;
   }
-  return parts;
 }
 
 std::string UnsafeNameReason(const std::string& component) {
@@ -119,8 +125,7 @@ namespace {
 
 std::string_view LastComponent(std::string_view name) {
   while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
-  size_t cut = name.find_last_of("/\\");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+  return name.substr(LastPartAt(name));
 }
 
 }  // namespace
