@@ -44,7 +44,7 @@ TEST(PendingFiles, EachOneHandedOutTakesItsNameWhenTwoFirstCreatesMeet) {
       continue;
     }
     ASSERT_TRUE(create->file->Write("texture\n", 8)) << create->path;
-    EXPECT_TRUE(create->file->Name(create->path, false, "")) << create->path;
+    EXPECT_TRUE(create->file->Name(create->path, false, [] { return std::string(); })) << create->path;
     EXPECT_TRUE(create->file->Close()) << create->path;
     create->file.reset();
     EXPECT_EQ(ReadAll(FromUtf8(create->path)), "texture\n") << create->path;
