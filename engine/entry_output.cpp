@@ -18,9 +18,10 @@ std::string TempPathBeside(const std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<EntryOutput> EntryOutput::CreatePending(const std::string& target, bool absent) {
+std::unique_ptr<EntryOutput> EntryOutput::CreatePending(const std::string& target, bool absent,
+                                                        std::shared_ptr<const FolderHandle> folder) {
   bool exists = false;
-  return Pending(OutputFile::CreatePending(target, exists, absent));
+  return Pending(OutputFile::CreatePending(target, exists, absent, std::move(folder)));
 }
 
 std::unique_ptr<EntryOutput> EntryOutput::Pending(std::unique_ptr<OutputFile> file) {

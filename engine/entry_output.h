@@ -26,7 +26,9 @@ class EntryOutput {
   // beside it). Only for a target no earlier entry of the request may make:
   // on Windows it holds the name from now on.
   // absent: nothing is at target, as the caller knows already.
-  static std::unique_ptr<EntryOutput> CreatePending(const std::string& target, bool absent = false);
+  // folder: target's folder held open, or null.
+  static std::unique_ptr<EntryOutput> CreatePending(const std::string& target, bool absent = false,
+                                                    std::shared_ptr<const FolderHandle> folder = nullptr);
   // A new temporary file in target's folder, or null when none can be made.
   // A name is tried again only when another file has it. A durable one
   // reaches the disk before its rename: it is to replace a file that is

@@ -62,6 +62,15 @@ class Extraction {
   // Whether no entry from the one at work up to index may reach index's file:
   // the look at its target taken now then holds at its turn.
   bool SettledAhead(uint32_t index) const;
+  // target's folder, held open while the entries go there (one at a time:
+  // an archive of thousands of folders holds no more).
+  std::shared_ptr<const FolderHandle> FolderOfTarget(const std::string& target) {
+    if (const std::string_view folder = FolderPart(target); folder != folder_path_) {
+      folder_path_.assign(folder);
+      folder_ = FolderHandle::Open(folder_path_);
+    }
+    return folder_;
+  }
   // The schedule's question: whether the entry at index may be decoded ahead.
   bool PlanJob(uint32_t index, DecodeSchedule::JobPlan& job);
   // Tries the known password, then asks, within the attempts.
@@ -85,6 +94,8 @@ class Extraction {
   std::unique_ptr<ExtractionPlan> plan_;
   std::unique_ptr<DecodeSchedule> schedule_;
   LeftoverSweep sweep_;
+  std::string folder_path_;  // of folder_, or of the one that would not open
+  std::shared_ptr<const FolderHandle> folder_;
   std::string password_;
   bool password_proven_ = false;  // password_ has brought an entry through intact
   bool ask_passwords_ = true;
@@ -207,7 +218,7 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
     if (absent)
       job.create_for = path.target;  // by the worker
     else
-      job.output = EntryOutput::CreatePending(path.target);
+      job.output = EntryOutput::CreatePending(path.target, false, FolderOfTarget(path.target));
   }
   if (!job.output && job.create_for.empty()) {
     if (!absent && ReachedByAlias(path.target)) return false;
@@ -271,7 +282,7 @@ void Extraction::ExtractEntry(uint32_t index) {
   if (!test_) sweep_.Sweep(FolderPart(target));  // before the look, which its listing may spare
   const bool absent = !test_ && !known && Absent(planned, target);
   if (!test_ && !job && !known && WritesMissing(request_.options) && !(entry.flags & kFlagEncrypted))
-    out = EntryOutput::CreatePending(target, absent);  // its create is the look at the target
+    out = EntryOutput::CreatePending(target, absent, FolderOfTarget(target));  // its create is the look at the target
   // Nothing was at the target when its file or its job's was made.
   if (!out && !known && !absent && AliasSkipped(entry, target)) return;
   const Existing missing = JudgeExisting(request_.options, PathKind::Missing, 0, 0);
@@ -354,7 +365,7 @@ bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, T
     return intact(DecodeEntry(window_, entry, data, decryptor, sink, progress, &scratch_));
   }
   sweep_.Sweep(FolderPart(target));
-  if (!out && !replaces) out = EntryOutput::CreatePending(target);
+  if (!out && !replaces) out = EntryOutput::CreatePending(target, false, FolderOfTarget(target));
   if (!out) out = EntryOutput::CreateBeside(target, replaces);
   if (!out) {
     reports_.WriteFailed(entry, engine_texts::CannotCreateFile(FolderOf(target)));

@@ -72,6 +72,25 @@ bool RenameOver(const std::string& from, const std::string& to);
 // An MS-DOS date and time (local time, 4.4.6) in seconds since 1970 (UTC).
 int64_t DosToUnixTime(uint16_t dos_date, uint16_t dos_time);
 
+// A folder held open while new files are made in it: on Linux a pending
+// file is then made and named relative to it, and no create walks the
+// folder's path again. Nothing is held on Windows.
+class FolderHandle {
+ public:
+  // Null where nothing is held, or the folder cannot be opened.
+  static std::shared_ptr<const FolderHandle> Open(const std::string& path);
+  ~FolderHandle();
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  friend class OutputFile;
+  FolderHandle() = default;
+  std::string path_;
+  intptr_t handle_ = -1;
+};
+
 class OutputFile {
  public:
   // Creates a new file, failing when the name exists already; exists then
@@ -85,8 +104,10 @@ class OutputFile {
   // 1709 on, not Wine 8); on Linux nameless in path's folder (O_TMPFILE).
   // Null with exists when something is at path (also by an 8.3 alias); null
   // without it when the system cannot make one so. absent: nothing is at
-  // path, as the caller knows already.
-  static std::unique_ptr<OutputFile> CreatePending(const std::string& path, bool& exists, bool absent = false);
+  // path, as the caller knows already. folder: path's folder held open
+  // (another folder is not used).
+  static std::unique_ptr<OutputFile> CreatePending(const std::string& path, bool& exists, bool absent = false,
+                                                   std::shared_ptr<const FolderHandle> folder = nullptr);
   ~OutputFile();  // closes without any check; Close() is the checked way
   // Writes all n bytes or fails (a full disk included).
   bool Write(const void* data, size_t n);
@@ -112,6 +133,7 @@ class OutputFile {
  private:
   OutputFile() = default;
   intptr_t handle_ = -1;
+  std::shared_ptr<const FolderHandle> folder_;  // where it was made, held open
 };
 
 #ifdef _WIN32

@@ -129,38 +129,57 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   return file;
 }
 
-std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool absent) {
+std::shared_ptr<const FolderHandle> FolderHandle::Open(const std::string& path) {
+  const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::shared_ptr<FolderHandle> folder(new FolderHandle);
+  folder->path_ = path;
+  folder->handle_ = fd;
+  return folder;
+}
+
+FolderHandle::~FolderHandle() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool absent,
+                                                      std::shared_ptr<const FolderHandle> folder) {
+  if (folder && folder->path() != FolderPart(path)) folder.reset();
+  const int at = folder ? static_cast<int>(folder->handle_) : AT_FDCWD;
+  const char* name = folder ? path.c_str() + LastPartAt(path) : path.c_str();
   struct stat st;
-  exists = !absent && lstat(path.c_str(), &st) == 0;
+  exists = !absent && fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) return nullptr;
-  // The link at Name() goes through /proc; without it (a bare chroot) the
-  // file could not be named.
+  // An older kernel links through /proc at Name(); without it (a bare
+  // chroot) the file could not be named.
   static const bool can_link = access("/proc/self/fd", F_OK) == 0;
   if (!can_link) return nullptr;
   // File systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL).
-  int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = folder ? openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                        : open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->handle_ = fd;
+  file->folder_ = std::move(folder);
   return file;
 }
 
 namespace {
 
-// Links the nameless file fd at to. Straight from the descriptor where the
-// kernel allows it (Linux 6.10 on, for the one who opened it): the way
-// through /proc/self/fd costs the look-up of a /proc path, a third of a
-// small file's time. Older kernels refuse it with ENOENT, and are then
-// linked through /proc from then on.
-bool LinkNameless(int fd, const std::string& to) {
+// Links the nameless file fd at to, in the folder at (or AT_FDCWD).
+// Straight from the descriptor where the kernel allows it (Linux 6.10 on,
+// for the one who opened it): the way through /proc/self/fd costs the
+// look-up of a /proc path, a third of a small file's time. Older kernels
+// refuse it with ENOENT, and are then linked through /proc from then on.
+bool LinkNameless(int fd, int at, const char* to) {
   static std::atomic<bool> by_descriptor{true};
   if (by_descriptor.load(std::memory_order_relaxed)) {
-    if (linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (linkat(fd, "", at, to, AT_EMPTY_PATH) == 0) return true;
     if (errno != ENOENT) return false;
   }
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  if (linkat(AT_FDCWD, self, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  if (linkat(AT_FDCWD, self, at, to, AT_SYMLINK_FOLLOW) != 0) return false;
   by_descriptor.store(false, std::memory_order_relaxed);
   return true;
 }
@@ -168,7 +187,12 @@ bool LinkNameless(int fd, const std::string& to) {
 }  // namespace
 
 bool OutputFile::Name(const std::string& path, bool replace, const std::function<std::string()>& beside) {
-  auto link_at = [&](const std::string& to) { return LinkNameless(static_cast<int>(handle_), to); };
+  auto link_at = [&](const std::string& to) {
+    // Relative to the folder held, where to lies in it.
+    const bool in_folder = folder_ && folder_->path() == FolderPart(to);
+    return LinkNameless(static_cast<int>(handle_), in_folder ? static_cast<int>(folder_->handle_) : AT_FDCWD,
+                        in_folder ? to.c_str() + LastPartAt(to) : to.c_str());
+  };
   if (!replace) {
     if (link_at(path)) return true;
     if (errno != EEXIST) return false;

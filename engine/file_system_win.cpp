@@ -235,7 +235,12 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
 // server). The first create finds out, and its file goes at once. Each
 // create goes by what was known before it: another request's create may
 // find out meanwhile, and a file made unknowing must find out itself.
-std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool) {
+std::shared_ptr<const FolderHandle> FolderHandle::Open(const std::string&) { return nullptr; }
+
+FolderHandle::~FolderHandle() = default;
+
+std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool,
+                                                      std::shared_ptr<const FolderHandle>) {
   exists = false;
   const int known = withdrawable.load(std::memory_order_relaxed);
   if (known == 2) return nullptr;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 
+#include "tests/engine/affinity.h"
 #include "tests/engine/extraction_run.h"
 #include "tests/engine/written_entries.h"
 
@@ -83,6 +84,26 @@ void RemoveFolderLink(const fs::path& link) {
 
 // With folder names kept, "link/escaped.txt" would land in the folder the
 // link points to, outside the base folder.
+// Entries whose folders take turns, one of them left and met again: each
+// file lands in its own folder, on one core (the calling thread makes every
+// file) and on several.
+TEST(TargetFolder, EntriesOfFoldersInTurnLandInTheirOwn) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  const Bytes zip =
+      reference::WriteZip({Entry("a/1.txt", "one\n"), Entry("b/2.txt", "two\n"), Entry("a/3.txt", "three\n"),
+                           Entry("4.txt", "four\n", false), Entry("b/5.txt", "five\n")});
+  const Files expected = {{"a/", ""},           {"a/1.txt", "one\n"},  {"a/3.txt", "three\n"}, {"b/", ""},
+                          {"b/2.txt", "two\n"}, {"b/5.txt", "five\n"}, {"4.txt", "four\n"}};
+  OnEachCoreCount({1u, 4u}, [&](unsigned cores) {
+    Request request;
+    request.options = UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE;
+    Outcome run = ExtractArchive("FoldersInTurn" + std::to_string(cores), zip, request);
+    EXPECT_EQ(run.count, 5) << cores << " cores";
+    EXPECT_EQ(run.files, expected) << cores << " cores";
+    EXPECT_TRUE(run.recorder.events.empty()) << cores << " cores";
+  });
+}
+
 TEST(TargetFolder, ALinkInTheBaseFolderIsNotEntered) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
   Bytes zip = reference::WriteZip({Entry("link/escaped.txt", "escaped\n", false), Entry("kept.txt", "kept\n", false)});
