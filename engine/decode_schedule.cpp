@@ -27,6 +27,7 @@ std::unique_ptr<DecodeJob> DecodeSchedule::Plan(uint32_t index) {
   job->modified = plan.modified;
   job->output = std::move(plan.output);
   job->create_for = std::move(plan.create_for);
+  job->folder = std::move(plan.folder);
   if (!workers_->Submit(*job)) return nullptr;
   return job;
 }

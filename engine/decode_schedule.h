@@ -19,10 +19,11 @@ class DecodeSchedule {
  public:
   struct JobPlan {
     const DirectoryEntry* entry = nullptr;
-    EntryData data;                       // the entry's bytes, located
-    std::unique_ptr<EntryOutput> output;  // its file; null when the request only tests
-    std::string create_for;               // or the target the worker makes its new file for
-    int64_t modified = 0;                 // the time the file gets; 0: none
+    EntryData data;                              // the entry's bytes, located
+    std::unique_ptr<EntryOutput> output;         // its file; null when the request only tests
+    std::string create_for;                      // or the target the worker makes its new file for
+    std::shared_ptr<const FolderHandle> folder;  // create_for's folder held open, or null
+    int64_t modified = 0;                        // the time the file gets; 0: none
   };
   // Asked on the calling thread, in the entries' order: whether the entry
   // at index may be decoded ahead, and how. False keeps it for the calling

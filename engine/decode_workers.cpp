@@ -122,7 +122,7 @@ void DecodeWorkers::Work() {
 void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
   // Made here rather than when planned: with many small files the calling
   // thread's system calls are what the request waits for.
-  if (!job.create_for.empty() && !(job.output = EntryOutput::CreateNew(job.create_for))) {
+  if (!job.create_for.empty() && !(job.output = EntryOutput::CreateNew(job.create_for, job.folder))) {
     std::lock_guard<Mutex> lock(mutex_);
     job.result.fault = EntryFault::Write;
     job.result.detail = "cannot create the file";

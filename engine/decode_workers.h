@@ -31,7 +31,8 @@ struct DecodeJob {
   // Where set, the worker makes output: a new file for this target, which
   // nothing is at and no entry before this one makes.
   std::string create_for;
-  int64_t modified = 0;  // the file's time once in place, set by the worker; 0: none
+  std::shared_ptr<const FolderHandle> folder;  // create_for's folder held open, or null
+  int64_t modified = 0;                        // the file's time once in place, set by the worker; 0: none
 
   // Written by the worker under the pool's lock.
   std::vector<uint64_t> progress;  // bytes written, now and then, as DecodeEntry reports them

@@ -48,9 +48,10 @@ std::unique_ptr<EntryOutput> EntryOutput::CreateBeside(const std::string& target
   return nullptr;
 }
 
-std::unique_ptr<EntryOutput> EntryOutput::CreateNew(const std::string& target) {
+std::unique_ptr<EntryOutput> EntryOutput::CreateNew(const std::string& target,
+                                                    std::shared_ptr<const FolderHandle> folder) {
   bool exists = false;
-  std::unique_ptr<EntryOutput> output = Pending(OutputFile::CreatePending(target, exists, true));
+  std::unique_ptr<EntryOutput> output = Pending(OutputFile::CreatePending(target, exists, true, std::move(folder)));
   return output || exists ? std::move(output) : CreateBeside(target, false);
 }
 

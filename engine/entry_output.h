@@ -41,7 +41,8 @@ class EntryOutput {
   // of the request may make: pending where the system allows, else a
   // temporary file beside it; null when a file came to target meanwhile or
   // none can be made. Safe on any thread.
-  static std::unique_ptr<EntryOutput> CreateNew(const std::string& target);
+  static std::unique_ptr<EntryOutput> CreateNew(const std::string& target,
+                                                std::shared_ptr<const FolderHandle> folder = nullptr);
   ~EntryOutput();  // closes the file, and deletes it unless it is in place
   EntryOutput(const EntryOutput&) = delete;
   EntryOutput& operator=(const EntryOutput&) = delete;

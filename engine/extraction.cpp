@@ -215,10 +215,12 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   // look at the target.
   const bool absent = Absent(planned, path.target);
   if (settled && WritesMissing(request_.options)) {
-    if (absent)
+    if (absent) {
       job.create_for = path.target;  // by the worker
-    else
+      job.folder = FolderOfTarget(path.target);
+    } else {
       job.output = EntryOutput::CreatePending(path.target, false, FolderOfTarget(path.target));
+    }
   }
   if (!job.output && job.create_for.empty()) {
     if (!absent && ReachedByAlias(path.target)) return false;
