@@ -270,3 +270,12 @@ def markdown(results, info, tool_versions, checks):
         lines.append(f"| {label} | {value:.2f} | {bound:.2f} | {'yes' if ok else 'NO'} |")
     lines += ["", "Versions: " + "; ".join(f"{k}: {v}" for k, v in tool_versions.items()) + "."]
     return "\n".join(lines) + "\n"
+
+
+if __name__ == "__main__":
+    # The report again from a run's results.json: python3 bench/bench_report.py build/bench/results.json
+    import json
+    import sys
+    with open(sys.argv[1]) as f:
+        run = json.load(f)
+    print(markdown(run["results"], run["machine"], run["versions"], goals(run["results"])), end="")
