@@ -290,6 +290,8 @@ def wine_server():
             except OSError:
                 continue
         return None
+    if not os.environ.get("WINEPREFIX"):
+        return None  # Wine's own default prefix: not the bench's to manage
     cores = live()
     if cores is not None and cores != CPUS:
         print(f"bench: waiting for the wineserver held to cores {cores} to end", file=sys.stderr, flush=True)
@@ -378,7 +380,8 @@ def main():
         return value
 
     big_runs = max(3, round(args.runs * 0.6))
-    at = lambda runs: f"{runs} run{'s' if runs > 1 else ''} at {', '.join(map(str, args.cores))} cores"
+    at = lambda runs: (f"{runs} run{'s' if runs > 1 else ''} at {', '.join(map(str, args.cores))} "
+                       f"core{'s' if args.cores != [1] else ''}")
     if not args.wine_only:
         for title, archive, folder, share in SHAPES:
             if archive in chosen:
