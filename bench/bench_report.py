@@ -104,7 +104,10 @@ def goals(results):
             before = c
     if "startup" in results:
         by = {r["sections"]: r["median_ms"] for r in results["startup"]["counts"]}
-        if 10 in by and 3000 in by:
+        if "error" in results["startup"]:
+            checks.append(("the first window under Wine: no figures, bench/run-startup failed", float("nan"),
+                           STARTUP_ADDED_MS, False))
+        elif 10 in by and 3000 in by:
             added = by[3000] - by[10]
             checks.append(("the first window under Wine: what 3,000 sections add to 10, ms", added, STARTUP_ADDED_MS,
                            added <= STARTUP_ADDED_MS))
@@ -261,6 +264,8 @@ def markdown(results, info, tool_versions, checks):
         lines += [f"**The first window under Wine** (the installer started in an aircraft folder whose Aircraft.cfg "
                   f"holds that many sections, {st['repeats']} starts each, the counts taking turns):", "",
                   "| sections | bytes | median ms | min ms | max ms |", "|---:|---:|---:|---:|---:|"]
+        if "error" in st:
+            lines += [f"| failed: {st['error']} | | | | |"]
         for r in st["counts"]:
             lines.append(f"| {r['sections']:,} | {r['bytes']:,} | {r['median_ms']:.1f} | {r['min_ms']:.1f} | "
                          f"{r['max_ms']:.1f} |")

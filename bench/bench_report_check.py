@@ -84,6 +84,10 @@ def main():
                                                                     "min_ms": 1, "max_ms": 1}]}}
     assert [(label, value, met) for label, value, _, met in bench_report.goals(startup)] == [
         ("the first window under Wine: what 3,000 sections add to 10, ms", 250.0, True)]
+    failed = {"startup": {"repeats": 5, "counts": [], "error": "startup_bench: no window"}}
+    assert [(label, met) for label, _, _, met in bench_report.goals(failed)] == [
+        ("the first window under Wine: no figures, bench/run-startup failed", False)]
+    assert "| failed: startup_bench: no window |" in bench_report.markdown(failed, INFO, {}, [])
     for partial in (startup, {"shapes": {}}, {}):
         bench_report.markdown(partial, INFO, {}, bench_report.goals(partial))
     print("bench_report: ok")

@@ -316,10 +316,17 @@ def decoder_builds(work, wine_build):
 def startup(script, repeats):
     """The installer's first window under Wine at 10, 1,000 and 3,000
     sections of Aircraft.cfg, the counts taking turns (bench/run-startup)."""
-    out = subprocess.run([script, "10", "1000", "3000"], env={**os.environ, "REPEATS": str(repeats)},
-                         capture_output=True, text=True)
-    if out.returncode != 0:
-        sys.exit(f"{script} failed: {out.stderr.strip()}")
+    for attempt in (1, 2):
+        out = subprocess.run([script, "10", "1000", "3000"], env={**os.environ, "REPEATS": str(repeats)},
+                             capture_output=True, text=True)
+        if out.returncode == 0:
+            break
+        # Now and then under load the installer ends under Wine without a
+        # window; a second failure is in the report, and the run's other
+        # figures are kept.
+        print(f"bench: {script} failed ({attempt} of 2): {out.stderr.strip()}", file=sys.stderr, flush=True)
+    else:
+        return {"repeats": repeats, "counts": [], "error": out.stderr.strip()}
     rows = []
     for line in out.stdout.splitlines():
         cells = line.split()
@@ -377,6 +384,7 @@ def main():
         since = time.time()
         value = measure()
         parts.append((title, (time.time() - since) / 60))
+        print(f"bench: {parts[-1][1]:.1f} min", file=sys.stderr, flush=True)
         return value
 
     big_runs = max(3, round(args.runs * 0.6))
