@@ -53,7 +53,7 @@ unsigned DecodeThreadsFor(size_t entries) {
 }
 
 DecodeWorkers::DecodeWorkers(const ByteSource& archive, unsigned max_threads)
-    : archive_(archive), max_threads_(max_threads) {}
+    : archive_(archive), max_threads_(max_threads), threads_(max_threads) {}
 
 DecodeWorkers::~DecodeWorkers() {
   {
@@ -64,25 +64,28 @@ DecodeWorkers::~DecodeWorkers() {
     for (DecodeJob* job : running_) job->cancelled = true;
   }
   queued_.notify_all();
-  for (Thread& t : threads_) t.join();
+  // In order: a worker's own start of a later one is over once it is joined.
+  for (Thread& t : threads_)
+    if (t.joinable()) t.join();
 }
 
 bool DecodeWorkers::Submit(DecodeJob& job) {
   std::unique_lock<Mutex> lock(mutex_);
-  if (idle_ <= queue_.size() && threads_.size() < max_threads_) {
+  if (started_ == 0) {
     try {
       // Made here, where a fault is the caller's: a worker that could not
       // mark its job running would end the program, outside its guard.
-      running_.reserve(threads_.size() + 1);
-      threads_.emplace_back([this] { Work(); });
-      ++idle_;
-    } catch (const std::exception&) {      // no thread to be had, or no memory for one
-      if (threads_.empty()) return false;  // the ones running take the job later
+      running_.reserve(max_threads_);
+      threads_[0] = Thread([this] { Work(); });
+    } catch (const std::exception&) {  // no thread to be had, or no memory for one
+      return false;
     }
+    started_ = 1;
+    ++idle_;
   }
-  if (threads_.empty()) return false;
   queue_.push_back(&job);
   if (sleeping_ > 0 && (queue_.size() >= kWakeBatch || job.data.length >= kLargeJob)) queued_.notify_one();
+  StartAnother(lock);  // when the workers are all at work, and none is on its way
   return true;
 }
 
@@ -95,9 +98,30 @@ void DecodeWorkers::WakeForQueue() {
   for (size_t n = queue_.size(); n > 0; --n) queued_.notify_one();
 }
 
+void DecodeWorkers::StartAnother(std::unique_lock<Mutex>& lock) {
+  if (starting_ || ending_ || started_ == max_threads_ || idle_ >= queue_.size()) return;
+  starting_ = true;
+  // Its slot is read only once this thread is joined, and none other writes it.
+  Thread& slot = threads_[started_++];
+  ++idle_;
+  lock.unlock();
+  bool started = true;
+  try {
+    slot = Thread([this] { Work(); });
+  } catch (const std::exception&) {
+    started = false;
+  }
+  lock.lock();
+  starting_ = false;
+  if (started) return;
+  --idle_;
+  max_threads_ = started_;  // the ones running take the jobs
+}
+
 void DecodeWorkers::Work() {
   EntryScratch scratch;
   std::unique_lock<Mutex> lock(mutex_);
+  StartAnother(lock);
   for (;;) {
     while (!ending_ && queue_.empty()) {
       if (closed_) {
@@ -113,6 +137,7 @@ void DecodeWorkers::Work() {
     queue_.pop_front();
     running_.push_back(job);
     --idle_;
+    StartAnother(lock);
     lock.unlock();
     RunGuarded(*job, scratch);
     lock.lock();

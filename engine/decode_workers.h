@@ -44,7 +44,12 @@ struct DecodeJob {
 
 class DecodeWorkers {
  public:
-  // Up to max_threads workers, started as jobs arrive.
+  // Up to max_threads workers, started as jobs arrive, while more jobs wait
+  // than workers are free: one at a time, by Submit or by a worker as it
+  // starts or takes a job. A start costs its maker (under Wine a round trip
+  // to its server and a megabyte of new stack zeroed) and then the process
+  // (under Wine each thread's end unmaps its stack): the workers grow only
+  // as fast as one starts, so a system where a start is dear gets fewer.
   DecodeWorkers(const ByteSource& archive, unsigned max_threads);
   ~DecodeWorkers();  // cancels every job not yet done, waits for every worker
   DecodeWorkers(const DecodeWorkers&) = delete;
@@ -64,13 +69,19 @@ class DecodeWorkers {
 
  private:
   void Work();
+  // Starts one more worker when jobs wait for it; the lock is let go meanwhile.
+  void StartAnother(std::unique_lock<Mutex>& lock);
   void Run(DecodeJob& job, EntryScratch& scratch);
   // An exception outside the decoding becomes the job's fault, so the entry
   // is tried again on the calling thread.
   void RunGuarded(DecodeJob& job, EntryScratch& scratch);
 
   const ByteSource& archive_;
-  unsigned max_threads_;
+  unsigned max_threads_;  // lowered to the workers running when no more can be started
+  unsigned started_ = 0;
+  // A start is being made: one at a time, so that the workers grow as fast
+  // as a start is made here, and no faster.
+  bool starting_ = false;
   Mutex mutex_;
   // Waking a sleeping thread costs a system call and a task switch each, as
   // much as decoding a small entry: the workers are woken a batch of jobs at a
