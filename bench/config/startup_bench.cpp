@@ -48,16 +48,19 @@ BOOL CALLBACK FindShown(HWND hwnd, LPARAM param) {
 }
 
 // Milliseconds from the process's start to its first visible window with a
-// caption and a size; negative when it did not start or showed none in time.
-double TimeToFirstWindow(const std::string& program, const fs::path& folder) {
+// caption and a size; negative when it did not start or showed none in time,
+// and then `why` says what happened.
+double TimeToFirstWindow(const std::string& program, const fs::path& folder, std::string& why) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string command = "\"" + program + "\"";
   const auto start = Clock::now();
   if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.string().c_str(),
-                      &si, &pi))
+                      &si, &pi)) {
+    why = "it did not start (error " + std::to_string(GetLastError()) + ")";
     return -1;
+  }
   Search search{pi.dwProcessId, false};
   double ms = -1;
   while (Clock::now() - start < kHangLimit) {
@@ -66,8 +69,17 @@ double TimeToFirstWindow(const std::string& program, const fs::path& folder) {
       ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       break;
     }
-    if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;  // ended without a window
+    if (WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(pi.hProcess, &code);
+      char text[96];
+      std::snprintf(text, sizeof text, "it ended with code 0x%lx after %.0f ms", static_cast<unsigned long>(code),
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      why = text;
+      break;
+    }
   }
+  if (ms < 0 && why.empty()) why = "it showed none in " + std::to_string(kHangLimit.count()) + " minutes";
   TerminateProcess(pi.hProcess, 0);
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hThread);
@@ -102,14 +114,16 @@ int main(int argc, char** argv) {
   }
   Sleep(3500);
   // The counts take turns, so that a load that comes and goes meets all alike.
-  for (int count : counts) TimeToFirstWindow(program, folder(count));  // warms the file cache
+  std::string why;
+  for (int count : counts) TimeToFirstWindow(program, folder(count), why);  // warms the file cache
   std::vector<std::vector<double>> times(counts.size());
   for (int r = 0; r < repeats; ++r) {
     for (size_t c = 0; c < counts.size(); ++c) {
-      const double ms = TimeToFirstWindow(program, folder(counts[c]));
+      why.clear();
+      const double ms = TimeToFirstWindow(program, folder(counts[c]), why);
       if (ms < 0) {
-        std::fprintf(stderr, "startup_bench: no window from %s in %s\n", program.c_str(),
-                     folder(counts[c]).string().c_str());
+        std::fprintf(stderr, "startup_bench: no window from %s in %s: %s\n", program.c_str(),
+                     folder(counts[c]).string().c_str(), why.c_str());
         return 1;
       }
       times[c].push_back(ms);
