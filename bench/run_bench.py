@@ -317,16 +317,20 @@ def startup(script, repeats):
     """The installer's first window under Wine at 10, 1,000 and 3,000
     sections of Aircraft.cfg, the counts taking turns (bench/run-startup)."""
     for attempt in (1, 2):
-        out = subprocess.run([script, "10", "1000", "3000"], env={**os.environ, "REPEATS": str(repeats)},
-                             capture_output=True, text=True)
+        env = {**os.environ, "REPEATS": str(repeats)}
+        if attempt == 2:
+            # The second try keeps Wine's own errors and message boxes, so
+            # that a failure says why the installer went.
+            env["WINEDEBUG"] = "-all,err+all,+msgbox"
+        out = subprocess.run([script, "10", "1000", "3000"], env=env, capture_output=True, text=True)
         if out.returncode == 0:
             break
-        # Now and then under load the installer ends under Wine without a
-        # window; a second failure is in the report, and the run's other
-        # figures are kept.
-        print(f"bench: {script} failed ({attempt} of 2): {out.stderr.strip()}", file=sys.stderr, flush=True)
+        # A failure is in the report, and the run's other figures are kept.
+        print(f"bench: {script} failed ({attempt} of 2):\n{out.stderr.strip()}", file=sys.stderr, flush=True)
     else:
-        return {"repeats": repeats, "counts": [], "error": out.stderr.strip()}
+        lines = out.stderr.strip().splitlines() or [f"{script} ended with status {out.returncode}"]
+        own = [line for line in lines if line.startswith("startup_bench:")]
+        return {"repeats": repeats, "counts": [], "error": (own or lines)[-1]}
     rows = []
     for line in out.stdout.splitlines():
         cells = line.split()
