@@ -124,10 +124,6 @@ void DecodeWorkers::Work() {
   StartAnother(lock);
   for (;;) {
     while (!ending_ && queue_.empty()) {
-      if (closed_) {
-        --idle_;
-        return;
-      }
       ++sleeping_;
       queued_.wait(lock);
       --sleeping_;
@@ -212,12 +208,6 @@ void DecodeWorkers::AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& 
   awaited_ = &job;
   progressed_.wait(lock, ready);
   awaited_ = nullptr;
-}
-
-void DecodeWorkers::Close() {
-  std::lock_guard<Mutex> lock(mutex_);
-  closed_ = true;
-  if (sleeping_ > 0) queued_.notify_all();
 }
 
 void DecodeWorkers::Cancel(DecodeJob& job) {

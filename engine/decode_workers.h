@@ -62,10 +62,6 @@ class DecodeWorkers {
   void Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress);
   // Stops the job as soon as possible and waits for it.
   void Cancel(DecodeJob& job);
-  // No more jobs come: a worker that finds none left ends now, beside the
-  // calling thread's work, not in the destructor's wait (under Wine each
-  // thread's end unmaps its stack, a few hundred microseconds, one at a time).
-  void Close();
 
  private:
   void Work();
@@ -98,7 +94,6 @@ class DecodeWorkers {
   unsigned sleeping_ = 0;               // workers waiting on queued_
   const DecodeJob* awaited_ = nullptr;  // the job the calling thread waits on progressed_ for
   bool ending_ = false;
-  bool closed_ = false;
   std::vector<Thread> threads_;
 };
 
