@@ -143,7 +143,8 @@ def versions():
         out = subprocess.run(["dpkg-query", "-W", "-f=${Version}\n", name], capture_output=True, text=True).stdout
         return out.split("\n")[0] or "?"
     return {"bsdtar": first_line(["/usr/bin/bsdtar", "--version"]),
-            "7zz": first_line(["/usr/bin/7zz"]),
+            # Its banner goes on with the copyright: the version is before the first " : ".
+            "7zz": first_line(["/usr/bin/7zz"]).split(" : ")[0],
             "zipfile": "Python " + first_line(["/usr/bin/python3", "-c", "import platform; print(platform.python_version())"]),
             "miniunzip": "minizip " + package("minizip"),
             "unzip": "Info-ZIP unzip " + package("unzip"),
