@@ -82,8 +82,6 @@ void RemoveFolderLink(const fs::path& link) {
 }
 #endif
 
-// With folder names kept, "link/escaped.txt" would land in the folder the
-// link points to, outside the base folder.
 // Entries whose folders take turns, one of them left and met again: each
 // file lands in its own folder, on one core (the calling thread makes every
 // file) and on several.
@@ -104,6 +102,8 @@ TEST(TargetFolder, EntriesOfFoldersInTurnLandInTheirOwn) {
   });
 }
 
+// With folder names kept, "link/escaped.txt" would land in the folder the
+// link points to, outside the base folder.
 TEST(TargetFolder, ALinkInTheBaseFolderIsNotEntered) {
   ASSERT_NE(Engine().exec, nullptr) << Engine().error;
   Bytes zip = reference::WriteZip({Entry("link/escaped.txt", "escaped\n", false), Entry("kept.txt", "kept\n", false)});
