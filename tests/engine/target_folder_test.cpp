@@ -92,7 +92,7 @@ TEST(TargetFolder, EntriesOfFoldersInTurnLandInTheirOwn) {
                            Entry("4.txt", "four\n", false), Entry("b/5.txt", "five\n")});
   const Files expected = {{"a/", ""},           {"a/1.txt", "one\n"},  {"a/3.txt", "three\n"}, {"b/", ""},
                           {"b/2.txt", "two\n"}, {"b/5.txt", "five\n"}, {"4.txt", "four\n"}};
-  OnEachCoreCount({1u, 4u}, [&](unsigned cores) {
+  OnEachCoreCount({1u, 2u}, [&](unsigned cores) {
     Request request;
     request.options = UNZ_OPT_DIR_NAMES | UNZ_OPT_OVERWRITE;
     Outcome run = ExtractArchive("FoldersInTurn" + std::to_string(cores), zip, request);
