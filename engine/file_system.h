@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zip/name_rules.h"
+
 namespace zipfmt {
 
 // '\' on Windows, '/' elsewhere.
@@ -27,14 +29,6 @@ inline std::string JoinPath(const std::string& folder, const std::string& name) 
   path = folder;
   AppendPart(path, name);
   return path;
-}
-
-// Where a path's last part begins, after its last '/' or '\\'. A loop, not
-// find_last_of, which asks memchr once per character: this runs per entry.
-inline size_t LastPartAt(std::string_view path) {
-  size_t at = path.size();
-  while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
-  return at;
 }
 
 // The folder a path lies in; "." for a bare name.

@@ -227,6 +227,10 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
   return file;
 }
 
+std::shared_ptr<const FolderHandle> FolderHandle::Open(const std::string&) { return nullptr; }
+
+FolderHandle::~FolderHandle() = default;
+
 // Made with its deletion on close at once, so that no moment leaves an
 // empty file under the name; withdrawn at Name(). A system that cannot
 // withdraw it (Wine 8, Windows before 10) makes no pending file: a deletion
@@ -235,10 +239,6 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& path, bool&
 // server). The first create finds out, and its file goes at once. Each
 // create goes by what was known before it: another request's create may
 // find out meanwhile, and a file made unknowing must find out itself.
-std::shared_ptr<const FolderHandle> FolderHandle::Open(const std::string&) { return nullptr; }
-
-FolderHandle::~FolderHandle() = default;
-
 std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool,
                                                       std::shared_ptr<const FolderHandle>) {
   exists = false;

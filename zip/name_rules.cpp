@@ -11,14 +11,6 @@ char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// After the last separator: a loop, not find_last_of, which asks memchr
-// once per character; this runs several times per entry.
-size_t LastPartAt(std::string_view name) {
-  size_t at = name.size();
-  while (at > 0 && !IsSeparator(name[at - 1])) --at;
-  return at;
-}
-
 bool IsContinuation(char c) { return (static_cast<uint8_t>(c) & 0xC0) == 0x80; }
 
 // Iterative '*' matching with one backtrack point: linear in practice and

@@ -1,6 +1,7 @@
 // Which entries a request selects and which names are safe to create.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ bool MatchesSpec(std::string_view pattern, std::string_view name);
 // The entry name's components; both '/' and '\' separate them, as writers
 // on Windows put either.
 std::vector<std::string> SplitEntryName(std::string_view name);
+
+// Where a name's or path's last part begins, after its last '/' or '\'. A
+// loop, not find_last_of, which asks memchr once per character: this runs
+// several times per entry.
+inline size_t LastPartAt(std::string_view path) {
+  size_t at = path.size();
+  while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
+  return at;
+}
 
 // Why one component cannot be a file or folder name on Windows, or "" when
 // it can. The same rules hold natively, so an archive behaves alike on both.
