@@ -269,11 +269,11 @@ EntryResult Inflate(CompressedInput& in, VerifyingOutput& out, const std::functi
 EntryScratch::EntryScratch() = default;
 EntryScratch::~EntryScratch() = default;
 
-uint8_t* EntryScratch::Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n) {
+uint8_t* EntryScratch::Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n, bool read_into) {
   if (n > size) {
     buffer.reset();  // the old one goes first: the peak stays one buffer
     size = 0;
-    buffer.reset(new uint8_t[n]);
+    buffer = read_into ? NewReadBuffer(n) : std::unique_ptr<uint8_t[]>(new uint8_t[n]);
     size = n;
   }
   return buffer.get();

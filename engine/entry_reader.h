@@ -47,13 +47,14 @@ class EntryScratch {
   EntryScratch& operator=(const EntryScratch&) = delete;
 
   // At least n bytes, not zero-filled: they may hold an earlier entry's.
-  uint8_t* Input(size_t n) { return Grown(input_, input_size_, n); }
-  uint8_t* Output(size_t n) { return Grown(output_, output_size_, n); }
+  uint8_t* Input(size_t n) { return Grown(input_, input_size_, n, true); }
+  uint8_t* Output(size_t n) { return Grown(output_, output_size_, n, false); }
   // A decoder as newly made, for a new stream.
   flate::DeflateDecoder& FreshDecoder();
 
  private:
-  static uint8_t* Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n);
+  // read_into: reads fill it (zip/byte_source.h).
+  static uint8_t* Grown(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t n, bool read_into);
   std::unique_ptr<uint8_t[]> input_, output_;
   size_t input_size_ = 0, output_size_ = 0;
   std::unique_ptr<flate::DeflateDecoder> decoder_;

@@ -4,8 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace zipfmt {
+
+// A buffer for reads to fill, its pages touched first. A read into pages
+// never touched, while other threads did the same, took 2 to 4.5 ms for
+// 512 KB under Wine (25 us once touched), and was slower natively as well:
+// each page was then faulted in inside the read.
+inline std::unique_ptr<uint8_t[]> NewReadBuffer(size_t n) {
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[n]);
+  volatile uint8_t* bytes = buffer.get();
+  for (size_t at = 0; at < n; at += 4096) bytes[at] = 0;
+  return buffer;
+}
 
 class ByteSource {
  public:

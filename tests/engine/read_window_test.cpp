@@ -18,11 +18,13 @@ class Bytes1000 final : public zipfmt::ByteSource {
   uint64_t Size() const override { return 1000; }
   bool ReadAt(uint64_t offset, void* buffer, size_t n) const override {
     ++reads;
+    bytes += n;
     if (offset > 1000 || n > 1000 - offset) return false;
     for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(buffer)[i] = ByteAt(offset + i);
     return true;
   }
   mutable int reads = 0;
+  mutable size_t bytes = 0;
 };
 
 TEST(ReadWindow, EveryReadGivesTheBytesThere) {
@@ -61,6 +63,19 @@ TEST(ReadWindow, SmallReadsTogetherCostOneReadOfTheFile) {
   for (uint64_t at = 300; at + sizeof header <= 556; at += sizeof header)
     ASSERT_TRUE(window.ReadAt(at, header, sizeof header));
   EXPECT_EQ(file.reads, 1);
+}
+
+// Headers megabytes apart, as in an archive of large textures: a whole
+// window at each would read its size for a few bytes.
+TEST(ReadWindow, ReadsFarApartReadLittleMoreThanThemselves) {
+  Bytes1000 file;
+  zipfmt::ReadWindow window(file, 64);
+  uint8_t header[30];
+  for (uint64_t at : {0, 300, 600, 640, 650}) ASSERT_TRUE(window.ReadAt(at, header, 10 + at % 20));
+  // [0, 64) whole; 300 and 600 alone (10 and 10 bytes); 640 is near 600
+  // again, so [640, 704) whole, which serves 650 too.
+  EXPECT_EQ(file.reads, 4);
+  EXPECT_EQ(file.bytes, 64u + 10 + 10 + 64);
 }
 
 }  // namespace
