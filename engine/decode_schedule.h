@@ -2,7 +2,8 @@
 // how far ahead of the calling thread, and how the calling thread takes
 // their results back in the archive's order. The calling thread plans each
 // job (the caller's answers and the folders stay with it); the workers
-// (decode_workers.h) only decode into the job's temporary file.
+// (decode_workers.h) only decode into the job's temporary file, and name a
+// new file they made themselves.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,7 @@ class DecodeSchedule {
 
   // Workers for count entries as the cores allow; none on a single core.
   DecodeSchedule(const ByteSource& archive, uint32_t count, Planner planner);
-  ~DecodeSchedule();  // stops every job and deletes its file
+  ~DecodeSchedule();  // stops every job and deletes its file, also one its worker named
   DecodeSchedule(const DecodeSchedule&) = delete;
   DecodeSchedule& operator=(const DecodeSchedule&) = delete;
 
@@ -43,10 +44,11 @@ class DecodeSchedule {
   // Waits for the job, handing each progress value to progress as it comes.
   void Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress);
   // The calling thread is done with the entry at index: a job still at work
-  // (its entry was skipped) is stopped, and a file not renamed is deleted.
+  // (its entry was skipped) is stopped, and a file the entry did not keep is
+  // deleted, also one its worker named.
   void Done(uint32_t index);
-  // Ends every job and worker; every entry from here on decodes on the
-  // calling thread.
+  // Ends every job and worker, and deletes their files; every entry from
+  // here on decodes on the calling thread.
   void Stop();
 
  private:

@@ -46,6 +46,11 @@ void Drop(DecodeJob& job) {
 
 }  // namespace
 
+DecodeJob::~DecodeJob() {
+  // Nothing was at the target: the file is this request's own.
+  if (named && !kept) RemoveFile(create_for);
+}
+
 unsigned DecodeThreadsFor(size_t entries) {
   unsigned cores = UsableCores();
   if (cores < 2 || entries < 2) return 0;
@@ -164,9 +169,12 @@ void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
   // on the calling thread.
   bool finished = result.fault == EntryFault::None &&
                   (!job.output || (job.output->SetModifiedTime(job.modified), job.output->Finish()));
+  // Where this fails, the calling thread tries again in the entry's turn.
+  bool named = finished && !job.create_for.empty() && job.output->Commit(job.create_for, 0, false);
   std::lock_guard<Mutex> lock(mutex_);
   job.result = std::move(result);
   job.finished = finished;
+  job.named = named;
 }
 
 void DecodeWorkers::RunGuarded(DecodeJob& job, EntryScratch& scratch) {

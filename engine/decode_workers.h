@@ -2,7 +2,12 @@
 // its own temporary file. The calling thread hands out the jobs, takes their
 // results in the archive's order and makes every callback itself, so the
 // caller sees the same events in the same order as without workers; a worker
-// only decodes, checks and writes its temporary file, in bounded memory.
+// only decodes, checks and writes its temporary file, in bounded memory. A
+// new file the worker made itself it also names and closes, as soon as its
+// size and CRC held, in whatever order the jobs end: under Wine each name
+// and close is a round trip to its server, which the calling thread would
+// otherwise make one file after the other. Such a file goes again with its
+// job unless the entry's turn came and kept it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,7 @@ namespace zipfmt {
 
 struct DecodeJob {
   DecodeJob() = default;
+  ~DecodeJob();  // deletes a file the worker named that the entry's turn did not keep
   DecodeJob(const DecodeJob&) = delete;
   DecodeJob& operator=(const DecodeJob&) = delete;
 
@@ -29,7 +35,7 @@ struct DecodeJob {
   EntryData data;                       // located once, on the calling thread
   std::unique_ptr<EntryOutput> output;  // null when the request only tests
   // Where set, the worker makes output: a new file for this target, which
-  // nothing is at and no entry before this one makes.
+  // nothing is at and no entry before this one makes; it names it too.
   std::string create_for;
   std::shared_ptr<const FolderHandle> folder;  // create_for's folder held open, or null
   int64_t modified = 0;                        // the file's time once in place, set by the worker; 0: none
@@ -38,8 +44,10 @@ struct DecodeJob {
   std::vector<uint64_t> progress;  // bytes written, now and then, as DecodeEntry reports them
   EntryResult result;
   bool finished = false;  // an intact decode, the file flushed without error where it must be
+  bool named = false;     // finished, and the file of create_for in place under its name and closed
   bool done = false;
   bool cancelled = false;
+  bool kept = false;  // by the calling thread: the entry's turn took the named file as its own
 };
 
 class DecodeWorkers {

@@ -57,9 +57,10 @@ class EntryOutput {
     if (modified && sink_.file) sink_.file->SetModifiedTime(modified);
   }
   // Puts the finished file in place at target, then gives it the
-  // modification time (none for 0) and closes it. replaces: a file is there
-  // now (a file of this request may have come since the create), so the new
-  // one reaches the disk first.
+  // modification time (none for 0) and closes it. On any thread: a worker
+  // names the new file it made. replaces: a file is there now (a file of
+  // this request may have come since the create), so the new one reaches the
+  // disk first.
   bool Commit(const std::string& target, int64_t modified, bool replaces);
 
  private:

@@ -82,7 +82,8 @@ class Extraction {
                  const std::string& target, bool replaces, uint64_t shown, std::unique_ptr<EntryOutput> out,
                  EntryResult* bad_data = nullptr);
   // The worker's result taken as WriteHere would have made it: the same
-  // events in the same order, the file renamed into place here.
+  // events in the same order, the file renamed into place here unless its
+  // worker named it.
   bool WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const std::string& target, bool replaces);
 
   const UnzRequest& request_;
@@ -196,7 +197,8 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
 // A job only for an entry whose decoding needs no answer from the caller,
 // whose folder is there already and which its target will take: what the
 // caller hears of stays with the calling thread, in order. A job whose
-// entry is then skipped is stopped and its file deleted.
+// entry is then skipped, or whose turn never comes, is stopped and its file
+// deleted, also one its worker named already.
 bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   const PlannedEntry& planned = plan_->entries()[index];
   const DirectoryEntry& entry = *planned.entry;
@@ -216,7 +218,7 @@ bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   const bool absent = Absent(planned, path.target);
   if (settled && WritesMissing(request_.options)) {
     if (absent) {
-      job.create_for = path.target;  // by the worker
+      job.create_for = path.target;  // made, and named once whole, by the worker
       job.folder = FolderOfTarget(path.target);
     } else {
       job.output = EntryOutput::CreatePending(path.target, false, FolderOfTarget(path.target));
@@ -398,10 +400,12 @@ bool Extraction::WriteFromJob(const DirectoryEntry& entry, DecodeJob& job, const
   }
   if (!reports_.Fault(entry, job.result)) return false;
   if (test_) return true;
-  if (!job.output->Commit(target, 0, replaces)) {  // its time set by the worker
+  // A new file the worker made is in place already, unless its naming failed there.
+  if (!job.named && !job.output->Commit(target, 0, replaces)) {  // its time set by the worker
     reports_.WriteFailed(entry, engine_texts::CannotWrite(target));
     return false;
   }
+  job.kept = true;
   return true;
 }
 

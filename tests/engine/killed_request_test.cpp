@@ -3,12 +3,16 @@
 // file under an entry's name that is not whole, and a damaged entry never
 // replaces a file that is there. The kill is the hard one (SIGKILL,
 // TerminateProcess) of a child process, from its own callback, so that it
-// lands while the workers write the entries after the one reported.
+// lands while the workers write the entries after the one reported. A
+// request its callback stops leaves the files of the entries up to the
+// stop and no other, though the workers named some ahead.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/affinity.h"
@@ -126,17 +130,89 @@ TEST(KilledRequest, LeavesNoFileUnderAnEntrysNameThatIsNotWhole) {
       for (int i = 0; i < kEntries; ++i) WriteAll(folder / NameOf(i), "old\n");
     ASSERT_TRUE(KilledInChild(folder, UNZ_OPT_OVERWRITE)) << "the child was not killed at its callback";
     // Every entry before the one reported is in place; every later one is
-    // as it was, and a temporary file is all the kill may leave besides.
-    Files expected;
-    for (int i = 0; i < kEntries; ++i)
-      if (i < kKilledAt || replacing) expected[NameOf(i)] = i < kKilledAt ? Content(i) : Bytes("old\n");
+    // as it was, or a new file and whole (its worker names it as soon as it
+    // is), and a temporary file is all the kill may leave besides.
     Files found;
     for (const auto& [name, data] : Tree(folder))
       if (!IsEngineTemp(name)) found[name] = data;
-    EXPECT_EQ(found.size(), expected.size());
-    for (const auto& [name, data] : expected) EXPECT_TRUE(found.count(name) && found[name] == data) << name;
-    for (const auto& [name, data] : found) EXPECT_TRUE(expected.count(name)) << name << " was left by the kill";
+    for (int i = 0; i < kEntries; ++i) {
+      const auto at = found.find(NameOf(i));
+      if (i < kKilledAt || replacing) {
+        const Bytes& expected = i < kKilledAt ? Content(i) : Bytes("old\n");
+        EXPECT_TRUE(at != found.end() && at->second == expected) << NameOf(i);
+      } else if (at != found.end()) {
+        EXPECT_TRUE(at->second == Content(i)) << NameOf(i) << " was left by the kill, not whole";
+      }
+      if (at != found.end()) found.erase(at);
+    }
+    for (const auto& [name, data] : found) ADD_FAILURE() << name << " was left by the kill";
   }
+}
+
+// Answers UNZ_STOP at an event of entry kStopAt, once a worker has put a
+// later entry's file in place ahead of its turn.
+constexpr int kStopAt = 20;
+
+struct StopAt {
+  int32_t event;
+  fs::path ahead;  // the file of the entry after kStopAt
+  bool ahead_seen = false;
+  int64_t last_index = -1;  // of the last event
+
+  static int32_t UNZ_API Callback(UnzCallbackInfo* info, void* context) {
+    auto* stop = static_cast<StopAt*>(context);
+    stop->last_index = info->entry_index;
+    if (info->entry_index != kStopAt || info->event != stop->event) return UNZ_CONTINUE;
+    if (info->event == UNZ_EV_PROGRESS && info->bytes_done != 0) return UNZ_CONTINUE;
+    // The workers go on meanwhile; the limit only bounds a hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(stop->ahead_seen = fs::exists(stop->ahead)) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return UNZ_STOP;
+  }
+};
+
+TEST(StoppedRequest, LeavesTheFilesUpToTheStopAndNoneNamedAhead) {
+  ASSERT_NE(Engine().exec, nullptr) << Engine().error;
+  struct Case {
+    const char* name;
+    int32_t event;
+    bool damaged;  // entry kStopAt's CRC is wrong
+    int last;      // the last entry whose file stays
+  } cases[] = {
+      {"stopped at the entry's start", UNZ_EV_PROGRESS, false, kStopAt},
+      {"stopped at the entry's bad CRC", UNZ_EV_CRC_ERROR, true, kStopAt - 1},
+  };
+  std::vector<reference::EntrySpec> entries;
+  for (int i = 0; i < kEntries; ++i) entries.push_back(Entry(NameOf(i), Content(i), i % 5 != 0));
+  std::vector<Bytes> zips;
+  for (const Case& c : cases) {
+    entries[kStopAt].wrong_crc = c.damaged;
+    zips.push_back(reference::WriteZip(entries));
+  }
+  OnEachCoreCount({2u, 4u}, [&](unsigned cores) {
+    for (size_t n = 0; n < std::size(cases); ++n) {
+      const Case& c = cases[n];
+      SCOPED_TRACE(c.name);
+      const fs::path folder = Scratch("Stopped" + std::to_string(cores) + "_" + std::to_string(n)) / "out";
+      fs::create_directories(folder);
+      WriteAll(folder.parent_path() / "archive.zip", zips[n]);
+      const std::string archive = Utf8(folder.parent_path() / "archive.zip"), base = Utf8(folder);
+      StopAt stop{c.event, folder / NameOf(kStopAt + 1)};
+      UnzRequest r = RequestInto(archive, base, UNZ_OPT_OVERWRITE);
+      r.callback = &StopAt::Callback;
+      r.context = &stop;
+      EXPECT_EQ(Engine().exec(&r), c.last + 1);
+      EXPECT_TRUE(stop.ahead_seen) << "no worker named a file ahead of its turn";
+      EXPECT_EQ(stop.last_index, kStopAt) << "an event after the stop";
+      Files expected;
+      for (int i = 0; i <= c.last; ++i) expected[NameOf(i)] = Content(i);
+      const Files found = Tree(folder);
+      EXPECT_EQ(found.size(), expected.size());
+      for (const auto& [name, data] : expected) EXPECT_TRUE(found.count(name) && found.at(name) == data) << name;
+      for (const auto& [name, data] : found) EXPECT_TRUE(expected.count(name)) << name << " was left by the stop";
+    }
+  });
 }
 
 TEST(KilledRequest, DamagedEntriesLeaveFilesThereAndMakeNone) {
