@@ -89,11 +89,13 @@ class DecodeWorkers {
   Mutex mutex_;
   // Waking a sleeping thread costs a system call and a task switch each, as
   // much as decoding a small entry: the workers are woken a batch of jobs at a
-  // time, and the calling thread only when it waits for the job that moved.
+  // time, and the calling thread only when it waits for the job that moved
+  // (for a small one, once a batch of jobs has ended).
   void WakeForQueue();
-  // Waits on progressed_ until ready(), held under lock.
+  // Waits on progressed_ until ready(), held under lock; woken for job's
+  // end only once ends jobs have ended, or no job is queued.
   template <typename Ready>
-  void AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& job, Ready ready);
+  void AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& job, unsigned ends, Ready ready);
   CondVar queued_;      // jobs arrived, or the workers are to end
   CondVar progressed_;  // the job the calling thread waits for reported progress or ended
   std::deque<DecodeJob*> queue_;
@@ -101,6 +103,7 @@ class DecodeWorkers {
   unsigned idle_ = 0;
   unsigned sleeping_ = 0;               // workers waiting on queued_
   const DecodeJob* awaited_ = nullptr;  // the job the calling thread waits on progressed_ for
+  unsigned await_ends_ = 0;             // jobs still to end before it is woken for awaited_'s end
   bool ending_ = false;
   std::vector<Thread> threads_;
 };
