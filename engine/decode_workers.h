@@ -59,7 +59,7 @@ class DecodeWorkers {
   // (under Wine each thread's end unmaps its stack): the workers grow only
   // as fast as one starts, so a system where a start is dear gets fewer.
   DecodeWorkers(const ByteSource& archive, unsigned max_threads);
-  ~DecodeWorkers();  // cancels every job not yet done, waits for every worker
+  ~DecodeWorkers();  // cancels every job not yet done, waits until every worker has left its work
   DecodeWorkers(const DecodeWorkers&) = delete;
   DecodeWorkers& operator=(const DecodeWorkers&) = delete;
 

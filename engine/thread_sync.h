@@ -49,20 +49,26 @@ class CondVar {
   void* state_ = nullptr;  // a CONDITION_VARIABLE, empty when zero
 };
 
-// As std::thread, for what the engine asks of one: start, join.
+struct ThreadEnd;  // what a thread and its Thread share, apart from both
+
+// As std::thread, for what the engine asks of one: start, join. Join waits
+// only until the body has returned, not for the thread's end: under Wine a
+// thread's end takes a millisecond, and the request would wait for it. The
+// thread holds the module its code is in until it has left that code, so
+// the caller may unload the library as soon as join returns.
 class Thread {
  public:
   Thread() = default;
   // Throws std::system_error when no thread can be started.
   explicit Thread(std::function<void()> body);
-  Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Thread(Thread&& other) noexcept : end_(other.end_) { other.end_ = nullptr; }
   Thread& operator=(Thread&& other) noexcept;
   ~Thread();  // as std::thread's: ends the program when never joined
-  bool joinable() const { return handle_ != nullptr; }
+  bool joinable() const { return end_ != nullptr; }
   void join();
 
  private:
-  void* handle_ = nullptr;
+  ThreadEnd* end_ = nullptr;
 };
 
 #else
