@@ -4,9 +4,9 @@
 
 namespace zipfmt {
 
-DecodeSchedule::DecodeSchedule(const ByteSource& archive, uint32_t count, Planner planner)
+DecodeSchedule::DecodeSchedule(const ByteSource& archive, uint32_t count, uint64_t bytes, Planner planner)
     : planner_(std::move(planner)) {
-  if (unsigned threads = DecodeThreadsFor(count)) {
+  if (unsigned threads = DecodeThreadsFor(count, bytes)) {
     count_ = count;
     // Each worker finds its next job waiting, and a woken one a batch of
     // them (decode_workers.cpp); a job waiting costs an open file, no more.

@@ -32,7 +32,8 @@ class DecodeSchedule {
   using Planner = std::function<bool(uint32_t index, JobPlan& plan)>;
 
   // Workers for count entries as the cores allow; none on a single core.
-  DecodeSchedule(const ByteSource& archive, uint32_t count, Planner planner);
+  // bytes: the entries' sizes once decoded, in all.
+  DecodeSchedule(const ByteSource& archive, uint32_t count, uint64_t bytes, Planner planner);
   ~DecodeSchedule();  // stops every job and deletes its file, also one its worker named
   DecodeSchedule(const DecodeSchedule&) = delete;
   DecodeSchedule& operator=(const DecodeSchedule&) = delete;

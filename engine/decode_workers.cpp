@@ -9,6 +9,18 @@ namespace {
 
 // A handful of entries keeps every core busy; more threads only cost memory.
 constexpr unsigned kMaxThreads = 16;
+// Many small files are bound by their folder, not by the cores: natively by
+// its lock, under Wine by one lock of the process held over the round trip
+// to its server of each new file's first write and of each close. Beyond
+// this many workers they only waited on one another (at 15 cores: 20,000
+// files natively 0.27 s with 15 workers, 0.23 s with 6; 2,000 files under
+// Wine 0.74 s with 15, 0.65 s with 4).
+constexpr uint64_t kSmallEntry = 64 * 1024;  // the mean size of such an archive's entries, below
+#ifdef _WIN32
+constexpr unsigned kSmallEntryThreads = 4;
+#else
+constexpr unsigned kSmallEntryThreads = 6;
+#endif
 // Small jobs queued before a sleeping worker is woken for them: the calling
 // thread hands out jobs well ahead of the one it waits for, so they are taken
 // long before their turn, and before it sleeps itself it wakes a worker for
@@ -56,10 +68,11 @@ DecodeJob::~DecodeJob() {
   if (named && !kept) RemoveFile(create_for);
 }
 
-unsigned DecodeThreadsFor(size_t entries) {
+unsigned DecodeThreadsFor(size_t entries, uint64_t bytes) {
   unsigned cores = UsableCores();
   if (cores < 2 || entries < 2) return 0;
-  return static_cast<unsigned>(std::min<size_t>({cores, entries, kMaxThreads}));
+  const size_t most = bytes / entries < kSmallEntry ? kSmallEntryThreads : kMaxThreads;
+  return static_cast<unsigned>(std::min<size_t>({cores, entries, most}));
 }
 
 DecodeWorkers::DecodeWorkers(const ByteSource& archive, unsigned max_threads)

@@ -112,7 +112,8 @@ class DecodeWorkers {
 // job object may have narrowed below the machine's count; at least 1.
 unsigned UsableCores();
 
-// How many workers a request gets: none when only one core is usable.
-unsigned DecodeThreadsFor(size_t entries);
+// How many workers a request gets for entries of bytes in all, once
+// decoded: none when only one core is usable.
+unsigned DecodeThreadsFor(size_t entries, uint64_t bytes);
 
 }  // namespace zipfmt

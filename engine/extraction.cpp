@@ -1,5 +1,7 @@
 #include "engine/extraction.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -120,8 +122,11 @@ int32_t Extraction::Run(const Directory& dir) {
   plan_ = std::make_unique<ExtractionPlan>(request_, dir, base);
   if (!test_) sweep_.Sweep(base);
   const auto count = static_cast<uint32_t>(plan_->entries().size());
+  uint64_t bytes = 0;
+  for (const PlannedEntry& planned : plan_->entries())  // as declared: a lie moves the count of workers, no more
+    bytes += std::min(planned.entry->uncompressed_size, UINT64_MAX - bytes);
   schedule_ = std::make_unique<DecodeSchedule>(
-      archive_, count, [this](uint32_t index, DecodeSchedule::JobPlan& job) { return PlanJob(index, job); });
+      archive_, count, bytes, [this](uint32_t index, DecodeSchedule::JobPlan& job) { return PlanJob(index, job); });
   for (uint32_t index = 0; index < count && !reports_.stopped(); ++index) {
     reports_.At(index, count);
     const DirectoryEntry& entry = *plan_->entries()[index].entry;

@@ -1,5 +1,6 @@
 // The workers a request gets follow the cores the process may use, not the
 // machine's count: under taskset -c 0 there is no point in a second thread.
+// Many small files get a few, however many cores there are.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,13 +14,21 @@ TEST(DecodeWorkers, ThreadCountFollowsTheAffinityMask) {
   struct Case {
     unsigned cores;
     size_t entries;
+    uint64_t mean_size;
     unsigned threads;
   };
+#ifdef _WIN32
+  const unsigned few = 4;
+#else
+  const unsigned few = 6;
+#endif
+  const uint64_t mib = 1 << 20, kib = 1 << 10;
   const Case cases[] = {
-      {1, 100, 0},  // one core: everything on the calling thread
-      {2, 100, 2},
-      {2, 1, 0},  // one entry: nothing to run beside it
-      {3, 2, 2},  // never more workers than entries
+      {1, 100, mib, 0},                                                  // one core: everything on the calling thread
+      {2, 100, mib, 2}, {2, 1, mib, 0},                                  // one entry: nothing to run beside it
+      {3, 2, mib, 2},                                                    // never more workers than entries
+      {8, 100, mib, 8}, {8, 100, 64 * kib, 8}, {8, 100, 63 * kib, few},  // small files
+      {2, 100, kib, 2},
   };
   std::string missing;
   for (const Case& c : cases) {
@@ -29,7 +38,8 @@ TEST(DecodeWorkers, ThreadCountFollowsTheAffinityMask) {
       continue;
     }
     EXPECT_EQ(zipfmt::UsableCores(), c.cores);
-    EXPECT_EQ(zipfmt::DecodeThreadsFor(c.entries), c.threads) << c.cores << " cores, " << c.entries << " entries";
+    EXPECT_EQ(zipfmt::DecodeThreadsFor(c.entries, c.entries * c.mean_size), c.threads)
+        << c.cores << " cores, " << c.entries << " entries of " << c.mean_size << " bytes";
   }
   // After the cases the machine can run: the test then shows as skipped.
   if (!missing.empty()) GTEST_SKIP() << "cores not there to narrow to:" << missing;
