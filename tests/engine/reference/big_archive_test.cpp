@@ -91,30 +91,30 @@ struct Event {
   uint64_t done, total;
 };
 
-// The files open for writing in base, of entries not yet in place: a new
-// one appears under its own name on Windows, nameless (O_TMPFILE) on Linux,
-// where only the process's open files show it.
-size_t FilesAtWork(const fs::path& base, const std::set<std::string>& in_place) {
-  size_t count = 0;
-#ifdef _WIN32
-  for (const auto& item : fs::directory_iterator(base)) count += !in_place.count(item.path().filename().string());
-#else
+// The files in base of entries not yet in place: decoded ahead, or at work.
+// A new one appears under its own name on Windows, nameless (O_TMPFILE) on
+// Linux, where only the process's open files show it until it is linked.
+size_t FilesAhead(const fs::path& base, const std::set<std::string>& in_place) {
+  std::set<std::string> ahead;
+  for (const auto& item : fs::directory_iterator(base)) ahead.insert(item.path().filename().string());
+#ifndef _WIN32
   const std::string folder = fs::absolute(base).lexically_normal().string() + "/";
   for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
     char link[4096];
     ssize_t n = readlink(fd.path().c_str(), link, sizeof link - 1);
     if (n <= 0) continue;
     const std::string to(link, static_cast<size_t>(n));
-    count += to.rfind(folder, 0) == 0 && !in_place.count(to.substr(folder.size()));
+    if (to.rfind(folder, 0) == 0) ahead.insert(to.substr(folder.size()));
   }
 #endif
-  return count;
+  for (const std::string& name : in_place) ahead.erase(name);
+  return ahead.size();
 }
 
 struct Recorder {
   fs::path base;
   std::vector<Event> events;
-  size_t most_temp_files = 0;  // seen at once: entries decoded ahead
+  size_t most_ahead = 0;  // files seen at once of entries not yet in place
   std::set<std::string> in_place;
   size_t stop_at = SIZE_MAX;  // stop at this entry's first progress on its way
   bool stopped = false;
@@ -126,9 +126,9 @@ struct Recorder {
     events.push_back({info.event, info.code, info.entry_name ? info.entry_name : "", info.entry_index, info.entry_count,
                       info.bytes_done, info.bytes_total});
     if (info.event != UNZ_EV_PROGRESS) return UNZ_CONTINUE;
+    if (info.bytes_done == info.bytes_total) in_place.insert(info.entry_name);
     if (info.bytes_done == 0 || info.bytes_done >= 16 * kMiB) {
-      if (info.bytes_done == info.bytes_total) in_place.insert(info.entry_name);
-      most_temp_files = std::max(most_temp_files, FilesAtWork(base, in_place));
+      most_ahead = std::max(most_ahead, FilesAhead(base, in_place));
     }
     if (info.entry_index == stop_at && info.bytes_done > 0 && info.bytes_done < info.bytes_total && !stopped) {
       stopped = true;
@@ -245,7 +245,7 @@ TEST_F(BigArchiveTest, EveryEntryInOrderWithWorkersDecodingAhead) {
   ExpectProgressInOrder(recorder.events, 305);
   ExpectEntries(out, Range(0, 305));
   if (two_cores) {
-    EXPECT_GE(recorder.most_temp_files, 2u) << "no entry was decoded ahead of the one reported";
+    EXPECT_GE(recorder.most_ahead, 2u) << "no entry was decoded ahead of the one reported";
   }
 }
 
