@@ -130,10 +130,15 @@ def cores_header(counts, first="tool"):
     return f"| {first} | " + " | ".join(cores_label(c) for c in counts) + " |"
 
 
+def pair_note(s):
+    n = s.get("pair_runs", 0)
+    return f"; at 1 core ours and the floor {n} more, in pairs" if n else ""
+
+
 def shape_table(kind, s):
     counts = s["cores"]
     lines = [f"**{s['title']}** (`{kind}.zip`: {s['archive_bytes'] / 1e6:.1f} MB, {s['files']:,} files, "
-             f"{s['output_bytes'] / 1e6:.1f} MB of files; {runs(s['runs'], 'timed run')})", "",
+             f"{s['output_bytes'] / 1e6:.1f} MB of files; {runs(s['runs'], 'timed run')}{pair_note(s)})", "",
              "Median wall ms, and in brackets the peer's median / ours:", "",
              cores_header(counts), "|---|" + "---:|" * len(counts)]
     order = sorted(peers(s), key=lambda n: wall(s, n, counts[-1]))

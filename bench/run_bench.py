@@ -40,13 +40,14 @@ import wine_small
 
 OURS = "ours"
 FLOOR = "floor"
-# name, archive, folder of its files, timed runs as a share of --runs
+# name, archive, folder of its files, timed runs as a share of --runs, and
+# whether the goal's one-core cell (ours against the floor) gets more runs
 SHAPES = [
-    ("livery, deflated", "deflated", "livery", 1.0),
-    ("livery, stored", "stored", "livery", 1.0),
-    ("one large entry", "large", "large", 0.6),
-    ("20,000 small files", "small", "small", 0.6),
-    ("80,000 small files", "many", "many", 0.6),
+    ("livery, deflated", "deflated", "livery", 1.0, False),
+    ("livery, stored", "stored", "livery", 1.0, False),
+    ("one large entry", "large", "large", 0.6, False),
+    ("20,000 small files", "small", "small", 0.6, True),
+    ("80,000 small files", "many", "many", 0.6, True),
 ]
 DECODER_SHAPES = ("deflated", "large", "small", "many")
 MEMORY_SHAPE = ("many", "many", 3)  # archive, folder, runs: ours only, every core
@@ -166,7 +167,7 @@ class Race:
         shutil.rmtree(dest)
         return figures, stdout
 
-    def shape(self, archive_name, folder, runs, core_counts):
+    def shape(self, archive_name, folder, runs, core_counts, pair_runs=0):
         data = os.path.join(self.work, "data")
         archive = os.path.join(data, archive_name + ".zip")
         expected = os.path.join(data, folder)
@@ -186,9 +187,20 @@ class Race:
                         figures.update(json.loads(stdout))
                     if timed:
                         runs_of[(name, cores)].append(figures)
+        # Ours and the floor on one core once more, in pairs taking turns:
+        # the goal is their ratio, and runs of thousands of files spread.
+        pair_runs = pair_runs if 1 in core_counts else 0
+        for i in range(pair_runs):
+            for name in ([OURS, FLOOR] if i % 2 else [FLOOR, OURS]):
+                command = floor_command(self.work, 1) if name == FLOOR else table[name]
+                dest = os.path.join(self.out_root, name)
+                figures, stdout = self.run(name, pinned(command(archive, dest), 1), dest)
+                if name == FLOOR:
+                    figures.update(json.loads(stdout))
+                runs_of[(name, 1)].append(figures)
         return {"archive_bytes": os.path.getsize(archive), "files": len(os.listdir(expected)),
                 "output_bytes": sum(os.path.getsize(os.path.join(expected, n)) for n in os.listdir(expected)),
-                "runs": runs, "cores": core_counts,
+                "runs": runs, "pair_runs": pair_runs, "cores": core_counts,
                 "tools": {n: {str(c): summarise(runs_of[(n, c)]) for c in core_counts} for n in names}}
 
     def memory(self, archive_name, folder, runs, cores):
@@ -396,12 +408,14 @@ def main():
     at = lambda runs: (f"{runs} run{'s' if runs > 1 else ''} at {', '.join(map(str, args.cores))} "
                        f"core{'s' if args.cores != [1] else ''}")
     if not args.wine_only:
-        for title, archive, folder, share in SHAPES:
+        for title, archive, folder, share, paired in SHAPES:
             if archive in chosen:
                 runs = max(3, round(args.runs * share))
+                pairs = max(6, args.runs) if paired else 0
+                more = f", {pairs} more of ours and the floor at 1 core" if pairs and 1 in args.cores else ""
                 results["shapes"][archive] = {"title": title, **part(
-                    f"{title}, {at(runs)}",
-                    lambda: race.shape(archive, folder, runs, args.cores))}
+                    f"{title}, {at(runs)}{more}",
+                    lambda: race.shape(archive, folder, runs, args.cores, pairs))}
         builds = decoder_builds(args.work, args.wine)
         kinds = [k for k in DECODER_SHAPES if k in chosen]
         if builds and kinds:
@@ -416,12 +430,15 @@ def main():
         kinds = [k for k in WINE_SHAPES if k in chosen]
         if kinds:
             server = wine_server()
-            results["wine"] = {**part(f"the livery under Wine and natively, {at(args.runs)}",
-                                      lambda: race.wine(wine, kinds, args.runs, args.cores)), "wineserver_cores": server}
+            # Requests of 10 to 100 ms: cheap runs, and their spread is wide.
+            wine_runs = 3 * args.runs
+            results["wine"] = {**part(f"the livery under Wine and natively, {at(wine_runs)}",
+                                      lambda: race.wine(wine, kinds, wine_runs, args.cores)), "wineserver_cores": server}
         if "small" in chosen:
             server = wine_server()
-            results["wine_small"] = {**part(f"{WINE_SMALL_FILES:,} small files under Wine, {at(big_runs)}",
-                                            lambda: race.wine_small(wine, WINE_SMALL_FILES, big_runs, args.cores)),
+            small_runs = max(5, args.runs)
+            results["wine_small"] = {**part(f"{WINE_SMALL_FILES:,} small files under Wine, {at(small_runs)}",
+                                            lambda: race.wine_small(wine, WINE_SMALL_FILES, small_runs, args.cores)),
                                      "wineserver_cores": server}
     if args.startup:
         results["startup"] = part("the first window under Wine", lambda: startup(args.startup, max(5, args.runs)))
