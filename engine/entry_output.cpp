@@ -105,8 +105,7 @@ void LeftoverSweep::Sweep(std::string_view folder_part) {
   listed_[folder] = std::move(keys);
 }
 
-bool LeftoverSweep::Unlisted(std::string_view path) const {
-  const uint64_t key = FileNameKey(path);  // of its last part
+bool LeftoverSweep::Unlisted(std::string_view path, uint64_t key) const {
   auto at = listed_.find(FolderPart(path));
   if (key == 0 || at == listed_.end()) return false;
   const std::vector<uint64_t>& keys = at->second;

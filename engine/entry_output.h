@@ -94,8 +94,8 @@ class LeftoverSweep {
  public:
   void Sweep(std::string_view folder);
   // Whether path's folder was swept and held no name that may be path's
-  // file (FileNameKey) then; false when that is not known.
-  bool Unlisted(std::string_view path) const;
+  // file then; false when that is not known. key: FileNameKey(path).
+  bool Unlisted(std::string_view path, uint64_t key) const;
 
  private:
   std::map<std::string, std::vector<uint64_t>, std::less<>>

@@ -55,7 +55,7 @@ class Extraction {
   // Whether nothing can be at the target, by the listing of its folder and
   // the names of the other entries: then it needs no look on the disk.
   bool Absent(const PlannedEntry& planned, const std::string& target) const {
-    return planned.sole_name && sweep_.Unlisted(target);
+    return planned.sole_name && sweep_.Unlisted(target, planned.name_key);  // the key of target's last part too
   }
   // replaces: a file is at the target, which the entry's file is to replace.
   // settled: what the target is known to be (from the planning of its job,
@@ -207,7 +207,7 @@ bool Extraction::MayWrite(const DirectoryEntry& entry, const std::string& target
 bool Extraction::PlanJob(uint32_t index, DecodeSchedule::JobPlan& job) {
   const PlannedEntry& planned = plan_->entries()[index];
   const DirectoryEntry& entry = *planned.entry;
-  keys_[index % kKeysAhead] = FileNameKey(entry.name);  // every entry's, also of those without a job
+  keys_[index % kKeysAhead] = planned.name_key;  // every entry's, also of those without a job
   if (entry.is_directory || planned.copy || planned.unsafe || planned.names_base) return false;
   if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) return false;
   if (entry.method != kMethodStored && entry.method != kMethodDeflated) return false;

@@ -14,26 +14,29 @@ ExtractionPlan::ExtractionPlan(const UnzRequest& request, const Directory& dir, 
   std::vector<bool> copies = FindCopies();
   entries_.reserve(dir.entries.size());
   std::vector<uint64_t> keys;  // of every part of every path
+  std::vector<std::string_view> parts;
   for (size_t i = 0; i < dir.entries.size(); ++i) {
     const DirectoryEntry& entry = dir.entries[i];
     if ((entry.is_directory && !dir_names) || !Selected(entry)) continue;
     PlannedEntry planned;
     planned.entry = &entry;
     planned.copy = copies[i];
-    std::vector<std::string> parts = PartsOf(entry);
+    PartsOf(entry, parts);
     planned.names_base = parts.empty();
-    for (const std::string& part : parts) {
+    for (std::string_view part : parts) {
       planned.unsafe = planned.unsafe || !UnsafeNameReason(part).empty();
       keys.push_back(FileNameKey(part));
     }
+    // A file's name ends in its last part, kept also when it is "."; a
+    // folder's ends in a separator.
+    planned.name_key = entry.is_directory || parts.empty() ? FileNameKey(entry.name) : keys.back();
     entries_.push_back(planned);
   }
   std::sort(keys.begin(), keys.end());
   for (PlannedEntry& planned : entries_) {
     if (planned.names_base || planned.entry->is_directory) continue;
-    const uint64_t key = FileNameKey(planned.entry->name);
-    auto same = std::equal_range(keys.begin(), keys.end(), key);
-    planned.sole_name = key != 0 && same.second - same.first == 1;
+    auto same = std::equal_range(keys.begin(), keys.end(), planned.name_key);
+    planned.sole_name = planned.name_key != 0 && same.second - same.first == 1;
   }
 }
 
@@ -44,19 +47,21 @@ bool ExtractionPlan::Selected(const DirectoryEntry& entry) const {
   return false;
 }
 
-std::vector<std::string> ExtractionPlan::PartsOf(const DirectoryEntry& entry) const {
-  std::vector<std::string> parts = SplitEntryName(entry.name);
-  if (entry.is_directory) parts.pop_back();  // the empty part after the last '/'
-  if (!(request_.options & UNZ_OPT_DIR_NAMES)) {
-    parts.erase(parts.begin(), parts.end() - 1);
-    return parts;
+void ExtractionPlan::PartsOf(const DirectoryEntry& entry, std::vector<std::string_view>& parts) const {
+  if (!(request_.options & UNZ_OPT_DIR_NAMES)) {  // its last part alone, before the '/' of a folder
+    std::string_view name = entry.name;
+    if (entry.is_directory) name.remove_suffix(1);
+    parts.assign(1, name.substr(LastPartAt(name)));
+    return;
   }
+  SplitEntryName(entry.name, parts);
+  if (entry.is_directory) parts.pop_back();  // the empty part after the last '/'
   // "./" names the base folder itself (bsdtar begins every name so); it is
   // dropped, as Python's zipfile drops it. A file's own name stays as it is.
-  std::vector<std::string> kept;
+  size_t kept = 0;
   for (size_t i = 0; i < parts.size(); ++i)
-    if (parts[i] != "." || (i + 1 == parts.size() && !entry.is_directory)) kept.push_back(parts[i]);
-  return kept;
+    if (parts[i] != "." || (i + 1 == parts.size() && !entry.is_directory)) parts[kept++] = parts[i];
+  parts.resize(kept);
 }
 
 // Entries whose data overlaps (one local header named by several
@@ -84,15 +89,20 @@ std::vector<bool> ExtractionPlan::FindCopies() {
 }
 
 std::string ExtractionPlan::UnsafeReason(const PlannedEntry& planned) const {
-  for (const std::string& part : PartsOf(*planned.entry))
+  std::vector<std::string_view> parts;
+  PartsOf(*planned.entry, parts);
+  for (std::string_view part : parts)
     if (std::string reason = UnsafeNameReason(part); !reason.empty()) return reason;
   return {};
 }
 
 ResolvedPath ExtractionPlan::Resolve(const PlannedEntry& planned, Walk walk, bool last_alias) const {
-  const std::vector<std::string> parts = PartsOf(*planned.entry);
+  std::vector<std::string_view> parts;
+  PartsOf(*planned.entry, parts);
   ResolvedPath resolved;
-  std::string path = base_;
+  std::string path;
+  path.reserve(base_.size() + 1 + planned.entry->name.size());  // the parts and their separators at most
+  path = base_;
   auto problem = [&](ResolvedPath::Problem what) {
     resolved.problem = what;
     resolved.at = std::move(path);

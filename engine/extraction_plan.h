@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/entry_reader.h"
@@ -25,6 +26,7 @@ struct PlannedEntry {
   // No other part of any entry's path may name its file (FileNameKey): no
   // other entry of the request makes a file or folder where it goes.
   bool sole_name = false;
+  uint64_t name_key = 0;  // FileNameKey of its name, kept for the looks at its target
 };
 
 // How far a path is walked on the disk.
@@ -67,8 +69,9 @@ class ExtractionPlan {
 
  private:
   bool Selected(const DirectoryEntry& entry) const;
-  // Its path below the base folder; empty: the base folder itself.
-  std::vector<std::string> PartsOf(const DirectoryEntry& entry) const;
+  // Its path below the base folder into parts, as views into its name;
+  // empty: the base folder itself.
+  void PartsOf(const DirectoryEntry& entry, std::vector<std::string_view>& parts) const;
   // Marks the records whose local header an earlier record names.
   std::vector<bool> FindCopies();
 

@@ -43,7 +43,7 @@ bool Match(std::string_view p, std::string_view s) {
   return pi == p.size();
 }
 
-bool EqualsFolded(const std::string& a, const char* b) {
+bool EqualsFolded(std::string_view a, const char* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i)
     if (Fold(a[i]) != Fold(b[i])) return false;
@@ -53,14 +53,14 @@ bool EqualsFolded(const std::string& a, const char* b) {
 // Windows reserves these device names in every folder, also with an
 // extension and with blanks before it ("nul .txt"); COM and LPT include
 // the superscript digits 1 to 3.
-bool IsReservedDeviceName(const std::string& component) {
-  std::string stem = component.substr(0, component.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+bool IsReservedDeviceName(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* n : kNames)
     if (EqualsFolded(stem, n)) return true;
   if (stem.size() >= 4 && (EqualsFolded(stem.substr(0, 3), "COM") || EqualsFolded(stem.substr(0, 3), "LPT"))) {
-    std::string digit = stem.substr(3);
+    std::string_view digit = stem.substr(3);
     if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') return true;
     if (digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3") return true;
   }
@@ -77,19 +77,19 @@ bool MatchesSpec(std::string_view pattern, std::string_view name) {
   return Match(pattern, name.substr(LastPartAt(name)));
 }
 
-std::vector<std::string> SplitEntryName(std::string_view name) {
-  std::vector<std::string> parts;
+void SplitEntryName(std::string_view name, std::vector<std::string_view>& parts) {
+  parts.clear();
   for (size_t begin = 0, i = 0;; ++i) {
     if (i < name.size() && !IsSeparator(name[i])) continue;
-    parts.emplace_back(name.substr(begin, i - begin));
-    if (i == name.size()) return parts;
+    parts.push_back(name.substr(begin, i - begin));
+    if (i == name.size()) return;
     begin = i + 1;
   }
 }
 
-std::string UnsafeNameReason(const std::string& component) {
+std::string UnsafeNameReason(std::string_view component) {
   if (component.empty()) return std::string(zip_texts::NameEmpty);
-  if (component == "." || component == "..") return zip_texts::NameIsFolder(component);
+  if (component == "." || component == "..") return zip_texts::NameIsFolder(std::string(component));
   for (char c : component) {
     auto b = static_cast<uint8_t>(c);
     if (b < 0x20) return std::string(zip_texts::NameControlCharacter);

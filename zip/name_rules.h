@@ -15,9 +15,10 @@ namespace zipfmt {
 // held against the bare name, one with a separator against the whole name.
 bool MatchesSpec(std::string_view pattern, std::string_view name);
 
-// The entry name's components; both '/' and '\' separate them, as writers
-// on Windows put either.
-std::vector<std::string> SplitEntryName(std::string_view name);
+// The entry name's components, as views into name, into parts (emptied
+// first, its room kept for the next name); both '/' and '\' separate them,
+// as writers on Windows put either.
+void SplitEntryName(std::string_view name, std::vector<std::string_view>& parts);
 
 // Where a name's or path's last part begins, after its last '/' or '\'. A
 // loop, not find_last_of, which asks memchr once per character: this runs
@@ -30,7 +31,7 @@ inline size_t LastPartAt(std::string_view path) {
 
 // Why one component cannot be a file or folder name on Windows, or "" when
 // it can. The same rules hold natively, so an archive behaves alike on both.
-std::string UnsafeNameReason(const std::string& component);
+std::string UnsafeNameReason(std::string_view component);
 
 // Whether two entry names may lead to one file, folders apart: true when
 // their last components are equal but for the case of ASCII letters, or

@@ -55,8 +55,11 @@ const fs::path& Root() {
 // A temporary file outlived its entry, unless an entry has that very name.
 void CheckNoDebris(const fs::path& base, const zipfmt::Directory& dir) {
   std::set<std::string> names;
-  for (const zipfmt::DirectoryEntry& e : dir.entries)
-    for (const std::string& part : zipfmt::SplitEntryName(e.name)) names.insert(part);
+  std::vector<std::string_view> split;
+  for (const zipfmt::DirectoryEntry& e : dir.entries) {
+    zipfmt::SplitEntryName(e.name, split);
+    for (std::string_view part : split) names.insert(std::string(part));
+  }
   for (const auto& item : fs::recursive_directory_iterator(base)) {
     std::string name = item.path().filename().string();
     if (name.rfind(UNZ_TEMP_PREFIX, 0) == 0 && !names.count(name)) std::abort();
@@ -73,10 +76,12 @@ void CheckDeclared(const fs::path& base, const zipfmt::Directory& dir, bool dir_
     uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
     std::string relative = fs::relative(item.path(), base).generic_string();
     bool declared = false;
+    std::vector<std::string_view> split;
     for (const zipfmt::DirectoryEntry& e : dir.entries) {
       std::vector<std::string> parts;
-      for (const std::string& part : zipfmt::SplitEntryName(e.name))
-        if (!part.empty() && part != ".") parts.push_back(part);
+      zipfmt::SplitEntryName(e.name, split);
+      for (std::string_view part : split)
+        if (!part.empty() && part != ".") parts.push_back(std::string(part));
       std::string target = parts.empty() ? std::string() : parts.back();
       if (dir_names) {
         target.clear();

@@ -104,9 +104,13 @@ TEST(NameRules, NamesThatMayLeadToOneFile) {
 }
 
 TEST(NameRules, SplitsOnBothSeparators) {
-  EXPECT_EQ(zipfmt::SplitEntryName("a/b\\c"), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(zipfmt::SplitEntryName("/x"), (std::vector<std::string>{"", "x"}));
-  EXPECT_EQ(zipfmt::SplitEntryName("x"), (std::vector<std::string>{"x"}));
+  std::vector<std::string_view> parts{"left over"};
+  zipfmt::SplitEntryName("a/b\\c", parts);
+  EXPECT_EQ(parts, (std::vector<std::string_view>{"a", "b", "c"}));
+  zipfmt::SplitEntryName("/x", parts);
+  EXPECT_EQ(parts, (std::vector<std::string_view>{"", "x"}));
+  zipfmt::SplitEntryName("x", parts);
+  EXPECT_EQ(parts, (std::vector<std::string_view>{"x"}));
 }
 
 }  // namespace
