@@ -29,11 +29,19 @@ std::string LocateEntryData(const ByteSource& source, const Directory& dir, cons
 
   uint64_t variable = uint64_t{name_length} + extra_length;
   if (dir.directory_offset - at - kLocalHeaderLength < variable) return std::string(engine_texts::LocalHeaderOutside);
-  std::vector<uint8_t> rest(static_cast<size_t>(variable));
-  if (!source.ReadAt(at + kLocalHeaderLength, rest.data(), rest.size())) return std::string(engine_texts::Unreadable);
-  if (entry.raw_name() != std::string_view(reinterpret_cast<const char*>(rest.data()), name_length))
+  // Most names and extra fields are short: read onto the stack.
+  uint8_t on_stack[256];
+  std::vector<uint8_t> on_heap;
+  uint8_t* rest = on_stack;
+  if (variable > sizeof on_stack) {
+    on_heap.resize(static_cast<size_t>(variable));
+    rest = on_heap.data();
+  }
+  if (!source.ReadAt(at + kLocalHeaderLength, rest, static_cast<size_t>(variable)))
+    return std::string(engine_texts::Unreadable);
+  if (entry.raw_name() != std::string_view(reinterpret_cast<const char*>(rest), name_length))
     return std::string(engine_texts::LocalHeaderOtherName);
-  ByteCursor extra(rest.data() + name_length, extra_length);
+  ByteCursor extra(rest + name_length, extra_length);
   while (extra.remaining() >= 4) {
     uint16_t id = extra.uint16();
     extra.skip(extra.uint16());

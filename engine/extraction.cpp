@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/decode_schedule.h"
@@ -153,7 +154,7 @@ std::string Extraction::Target(const PlannedEntry& planned) {
   ResolvedPath path = plan_->Resolve(planned, test_ ? Walk::Names : Walk::Make, entry.is_directory);
   switch (path.problem) {
     case ResolvedPath::Problem::None:
-      return path.target;
+      return std::move(path.target);
     case ResolvedPath::Problem::Alias:
       AliasSkipped(entry, path.at);
       return {};
@@ -359,8 +360,10 @@ void Extraction::ExtractEncrypted(const DirectoryEntry& entry, const EntryData& 
 bool Extraction::WriteHere(const DirectoryEntry& entry, const EntryData& data, TraditionalDecryptor* decryptor,
                            const std::string& target, bool replaces, uint64_t shown, std::unique_ptr<EntryOutput> out,
                            EntryResult* bad_data) {
-  auto progress = [&](uint64_t done) {
-    if (done > shown) reports_.Progress(entry, done);
+  // Two pointers' capture: the std::function made of it needs no allocation.
+  const std::pair<const DirectoryEntry*, uint64_t> at{&entry, shown};
+  auto progress = [this, &at](uint64_t done) {
+    if (done > at.second) reports_.Progress(*at.first, done);
   };
   auto intact = [&](const EntryResult& result) {
     if (bad_data && (result.fault == EntryFault::Checksum || result.fault == EntryFault::Damaged)) {
