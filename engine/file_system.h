@@ -31,11 +31,11 @@ inline std::string JoinPath(const std::string& folder, const std::string& name) 
   return path;
 }
 
-// The folder a path lies in; "." for a bare name.
-inline std::string_view FolderPart(std::string_view path) {
-  const size_t at = LastPartAt(path);
-  return at == 0 ? std::string_view(".") : path.substr(0, at - 1);
+// The folder a path lies in; "." for a bare name. name_at: LastPartAt(path).
+inline std::string_view FolderPart(std::string_view path, size_t name_at) {
+  return name_at == 0 ? std::string_view(".") : path.substr(0, name_at - 1);
 }
+inline std::string_view FolderPart(std::string_view path) { return FolderPart(path, LastPartAt(path)); }
 inline std::string FolderOf(const std::string& path) { return std::string(FolderPart(path)); }
 
 enum class PathKind { Missing, File, Directory, Other };

@@ -144,9 +144,10 @@ FolderHandle::~FolderHandle() {
 
 std::unique_ptr<OutputFile> OutputFile::CreatePending(const std::string& path, bool& exists, bool absent,
                                                       std::shared_ptr<const FolderHandle> folder) {
-  if (folder && folder->path() != FolderPart(path)) folder.reset();
+  const size_t name_at = LastPartAt(path);
+  if (folder && folder->path() != FolderPart(path, name_at)) folder.reset();
   const int at = folder ? static_cast<int>(folder->handle_) : AT_FDCWD;
-  const char* name = folder ? path.c_str() + LastPartAt(path) : path.c_str();
+  const char* name = folder ? path.c_str() + name_at : path.c_str();
   struct stat st;
   exists = !absent && fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) return nullptr;
@@ -189,9 +190,10 @@ bool LinkNameless(int fd, int at, const char* to) {
 bool OutputFile::Name(const std::string& path, bool replace, const std::function<std::string()>& beside) {
   auto link_at = [&](const std::string& to) {
     // Relative to the folder held, where to lies in it.
-    const bool in_folder = folder_ && folder_->path() == FolderPart(to);
+    const size_t name_at = LastPartAt(to);
+    const bool in_folder = folder_ && folder_->path() == FolderPart(to, name_at);
     return LinkNameless(static_cast<int>(handle_), in_folder ? static_cast<int>(folder_->handle_) : AT_FDCWD,
-                        in_folder ? to.c_str() + LastPartAt(to) : to.c_str());
+                        in_folder ? to.c_str() + name_at : to.c_str());
   };
   if (!replace) {
     if (link_at(path)) return true;

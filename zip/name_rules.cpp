@@ -56,6 +56,7 @@ bool EqualsFolded(std::string_view a, const char* b) {
 bool IsReservedDeviceName(std::string_view component) {
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  if (stem.size() < 3 || stem.size() > 7) return false;  // from "CON" to "CONOUT$"
   static const char* const kNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* n : kNames)
     if (EqualsFolded(stem, n)) return true;
@@ -113,18 +114,12 @@ std::string UnsafeNameReason(std::string_view component) {
   return {};
 }
 
-namespace {
-
-std::string_view LastComponent(std::string_view name) {
-  while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
-  return name.substr(LastPartAt(name));
-}
-
-}  // namespace
-
 uint64_t FileNameKey(std::string_view name) {
-  uint64_t key = 14695981039346656037ull;  // FNV-1a
-  for (char c : LastComponent(name)) {
+  while (!name.empty() && IsSeparator(name.back())) name.remove_suffix(1);
+  // FNV-1a over the last component from its end: one pass finds and hashes it.
+  uint64_t key = 14695981039346656037ull;
+  for (size_t at = name.size(); at > 0 && !IsSeparator(name[at - 1]); --at) {
+    const char c = name[at - 1];
     if (static_cast<uint8_t>(c) >= 0x80 || c == '~') return 0;
     key = (key ^ static_cast<uint8_t>(Fold(c))) * 1099511628211ull;
   }
