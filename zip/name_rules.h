@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,18 @@ void SplitEntryName(std::string_view name, std::vector<std::string_view>& parts)
 
 // Where a name's or path's last part begins, after its last '/' or '\'. A
 // loop, not find_last_of, which asks memchr once per character: this runs
-// several times per entry.
+// several times per entry. Eight characters at a time while none of them
+// is a separator, then one at a time.
 inline size_t LastPartAt(std::string_view path) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
   size_t at = path.size();
+  for (; at >= 8; at -= 8) {
+    uint64_t word;
+    std::memcpy(&word, path.data() + at - 8, sizeof word);
+    // (x - kOnes) & ~x & (kOnes * 0x80) is not 0 exactly when a byte of x is 0.
+    const uint64_t slash = word ^ (kOnes * '/'), backslash = word ^ (kOnes * '\\');
+    if ((((slash - kOnes) & ~slash) | ((backslash - kOnes) & ~backslash)) & (kOnes * 0x80)) break;
+  }
   while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
   return at;
 }

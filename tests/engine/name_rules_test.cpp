@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "zip/name_rules.h"
 
 namespace {
@@ -111,6 +113,39 @@ TEST(NameRules, SplitsOnBothSeparators) {
   EXPECT_EQ(parts, (std::vector<std::string_view>{"", "x"}));
   zipfmt::SplitEntryName("x", parts);
   EXPECT_EQ(parts, (std::vector<std::string_view>{"x"}));
+}
+
+TEST(NameRules, LastPartBeginsAfterTheLastSeparator) {
+  struct Case {
+    const char* path;
+    size_t at;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"a", 0},
+      {"a/b", 2},
+      {"abcdefgh", 0},
+      {"abcdefg/", 8},
+      {"/abcdefgh", 1},
+      {"abcdefgh/ijklmnopq", 9},
+      {"a\\bcdefghijklmnopqrstu", 2},
+      {"abcdefghijklmnop/", 17},
+      {"x/abcdefghijklmnop", 2},
+      {"abcdefgh\\abcdefgh", 9},
+      {"C:\\work\\out/orx_qal_m00000.dat", 12},
+      {"\xc3\xa9t\xc3\xa9\xaf\xdc\x2e\x5d\x0f\x7f\xff.bmp", 0},  // bytes near '/' and '\\', and above 0x7F
+  };
+  for (const Case& c : cases) EXPECT_EQ(zipfmt::LastPartAt(c.path), c.at) << '"' << c.path << '"';
+  // One separator at every place in paths across the words of eight.
+  for (char separator : {'/', '\\'}) {
+    for (size_t size = 1; size <= 40; ++size) {
+      for (size_t place = 0; place < size; ++place) {
+        std::string path(size, '\xaf');
+        path[place] = separator;
+        EXPECT_EQ(zipfmt::LastPartAt(path), place + 1) << size << " " << place;
+      }
+    }
+  }
 }
 
 }  // namespace
