@@ -88,9 +88,13 @@ bool EntryOutput::Commit(const std::string& target, int64_t modified, bool repla
 }
 
 void LeftoverSweep::Sweep(std::string_view folder_part) {
-  if (swept_.find(folder_part) != swept_.end()) return;
+  if (last_ && *last_ == folder_part) return;
+  if (auto at = swept_.find(folder_part); at != swept_.end()) {
+    last_ = &*at;
+    return;
+  }
   const std::string folder(folder_part);
-  swept_.insert(folder);
+  last_ = &*swept_.insert(folder).first;
   std::vector<std::string> files, others;
   if (!NamesIn(folder, files, others)) return;
   std::vector<uint64_t> keys;

@@ -101,6 +101,7 @@ class LeftoverSweep {
   std::map<std::string, std::vector<uint64_t>, std::less<>>
       listed_;                                // by folder: the keys of its names, sorted; 0 first
   std::set<std::string, std::less<>> swept_;  // also the folders that could not be read
+  const std::string* last_ = nullptr;         // in swept_: the folder most entries go to next
 };
 
 }  // namespace zipfmt

@@ -89,15 +89,14 @@ std::vector<bool> ExtractionPlan::FindCopies() {
 }
 
 std::string ExtractionPlan::UnsafeReason(const PlannedEntry& planned) const {
-  std::vector<std::string_view> parts;
-  PartsOf(*planned.entry, parts);
-  for (std::string_view part : parts)
+  PartsOf(*planned.entry, parts_);
+  for (std::string_view part : parts_)
     if (std::string reason = UnsafeNameReason(part); !reason.empty()) return reason;
   return {};
 }
 
 ResolvedPath ExtractionPlan::Resolve(const PlannedEntry& planned, Walk walk, bool last_alias) const {
-  std::vector<std::string_view> parts;
+  std::vector<std::string_view>& parts = parts_;
   PartsOf(*planned.entry, parts);
   ResolvedPath resolved;
   std::string path;

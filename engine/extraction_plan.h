@@ -80,6 +80,9 @@ class ExtractionPlan {
   std::string base_;
   std::vector<PlannedEntry> entries_;
   std::vector<uint64_t> starts_;  // every record's local header, in file order
+  // The parts of the entry at hand, their room kept from entry to entry: a
+  // plan is its request's calling thread's alone.
+  mutable std::vector<std::string_view> parts_;
 };
 
 // The entry's time in seconds since 1970 (UTC); 0 when unknown.
