@@ -178,16 +178,20 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
   if (count > 288) return false;
   constexpr unsigned kWays = 4;
   const unsigned quarter = (count + kWays - 1) / kWays;
+  // The last quarter's count: below it every quarter has a symbol i, and the
+  // loops need no check.
+  const unsigned whole = count > (kWays - 1) * quarter ? count - (kWays - 1) * quarter : 0;
   unsigned tally[kWays][kMaxBits + 1] = {};
   unsigned any = 0;
-  for (unsigned i = 0; i < quarter; ++i) {
-    for (unsigned w = 0; w < kWays; ++w) {
-      const unsigned symbol = w * quarter + i;
-      if (symbol < count) {
-        any |= lengths[symbol];
-        ++tally[w][lengths[symbol] & kMaxBits];
-      }
-    }
+  auto count_one = [&](unsigned w, unsigned symbol) {
+    any |= lengths[symbol];
+    ++tally[w][lengths[symbol] & kMaxBits];
+  };
+  for (unsigned i = 0; i < whole; ++i)
+    for (unsigned w = 0; w < kWays; ++w) count_one(w, w * quarter + i);
+  for (unsigned i = whole; i < quarter; ++i) {
+    for (unsigned w = 0; w < kWays; ++w)
+      if (w * quarter + i < count) count_one(w, w * quarter + i);
   }
   if (any > kMaxBits) return false;
   unsigned counts[kMaxBits + 1];
@@ -231,15 +235,16 @@ bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsig
   }
   for (unsigned w = 0; w < kWays; ++w) offsets[w][0] = 288;
   uint16_t sorted[289];
-  for (unsigned i = 0; i < quarter; ++i) {
-    for (unsigned w = 0; w < kWays; ++w) {
-      const unsigned symbol = w * quarter + i;
-      if (symbol < count) {
-        const unsigned bits = lengths[symbol];
-        sorted[offsets[w][bits]] = static_cast<uint16_t>(symbol);
-        offsets[w][bits] += bits != 0;
-      }
-    }
+  auto sort_one = [&](unsigned w, unsigned symbol) {
+    const unsigned bits = lengths[symbol];
+    sorted[offsets[w][bits]] = static_cast<uint16_t>(symbol);
+    offsets[w][bits] += bits != 0;
+  };
+  for (unsigned i = 0; i < whole; ++i)
+    for (unsigned w = 0; w < kWays; ++w) sort_one(w, w * quarter + i);
+  for (unsigned i = whole; i < quarter; ++i) {
+    for (unsigned w = 0; w < kWays; ++w)
+      if (w * quarter + i < count) sort_one(w, w * quarter + i);
   }
 
   const uint32_t* parts = Parts(alphabet);
