@@ -133,8 +133,16 @@ bool Driver::Running() const { return process_.hProcess && WaitForSingleObject(p
 
 DWORD Driver::WaitForExit(int timeout_ms) {
   Check(process_.hProcess != nullptr, "the program was never started");
-  Check(WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout_ms)) == WAIT_OBJECT_0,
-        "the program did not end within " + std::to_string(timeout_ms / 1000) + " s");
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
+    // Hung, or waiting for input that never came: which one, for the reader.
+    std::string answer = "none of its windows on the screen";
+    for (HWND hwnd : Windows()) {
+      DWORD_PTR ignored = 0;
+      answer = SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) ? "its windows answer messages"
+                                                                                     : "its windows do not answer";
+    }
+    Check(false, "the program did not end within " + std::to_string(timeout_ms / 1000) + " s (" + answer + ")");
+  }
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;
@@ -274,6 +282,14 @@ void Driver::Type(HWND top, const std::string& text) {
 }
 
 void Driver::Click(HWND control) {
+  // A user waits for a greyed-out window before clicking it: a disabled
+  // one drops the click, and a modal box's owner is enabled again only
+  // after the box has gone.
+  WaitUntil(
+      [&] {
+        return IsWindowVisible(control) && IsWindowEnabled(control) && IsWindowEnabled(GetAncestor(control, GA_ROOT));
+      },
+      "the control \"" + Text(control) + "\" to be enabled for a click");
   RECT r;
   GetWindowRect(control, &r);
   const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
