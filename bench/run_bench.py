@@ -174,17 +174,22 @@ class Race:
         table = tools(self.work, len(os.listdir(expected)))
         names = list(table) + [FLOOR]
         runs_of = {(n, c): [] for n in names for c in core_counts}
+
+        def one(name, cores, check):
+            command = floor_command(self.work, cores) if name == FLOOR else table[name]
+            dest = os.path.join(self.out_root, name)
+            figures, stdout = self.run(name, pinned(command(archive, dest), cores), dest,
+                                       expected if check and name != FLOOR else None)
+            if name == FLOOR:
+                figures.update(json.loads(stdout))
+            return figures
+
         for round_no in range(runs + 1):
             timed, check = round_no > 0, round_no in (0, runs)
             for cores in core_counts:
                 shift = (round_no + cores) % len(names)
                 for name in names[shift:] + names[:shift]:
-                    command = floor_command(self.work, cores) if name == FLOOR else table[name]
-                    dest = os.path.join(self.out_root, name)
-                    figures, stdout = self.run(name, pinned(command(archive, dest), cores), dest,
-                                               expected if check and name != FLOOR else None)
-                    if name == FLOOR:
-                        figures.update(json.loads(stdout))
+                    figures = one(name, cores, check)
                     if timed:
                         runs_of[(name, cores)].append(figures)
         # Ours and the floor on one core once more, in pairs taking turns:
@@ -192,12 +197,7 @@ class Race:
         pair_runs = pair_runs if 1 in core_counts else 0
         for i in range(pair_runs):
             for name in ([OURS, FLOOR] if i % 2 else [FLOOR, OURS]):
-                command = floor_command(self.work, 1) if name == FLOOR else table[name]
-                dest = os.path.join(self.out_root, name)
-                figures, stdout = self.run(name, pinned(command(archive, dest), 1), dest)
-                if name == FLOOR:
-                    figures.update(json.loads(stdout))
-                runs_of[(name, 1)].append(figures)
+                runs_of[(name, 1)].append(one(name, 1, False))
         return {"archive_bytes": os.path.getsize(archive), "files": len(os.listdir(expected)),
                 "output_bytes": sum(os.path.getsize(os.path.join(expected, n)) for n in os.listdir(expected)),
                 "runs": runs, "pair_runs": pair_runs, "cores": core_counts,
