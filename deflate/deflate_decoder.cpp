@@ -252,90 +252,110 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
 // (the byte only partly taken is loaded again next time, its bits the same);
 // the bytes taken beyond the header go back at its end. Closer to the
 // input's end, a byte at a time, as the other steps take it.
-#define FILL_OR(c, what)                                    \
-  do {                                                      \
-    if ((c).in_left() >= sizeof(size_t)) {                  \
-      size_t word;                                          \
-      std::memcpy(&word, (c).in, sizeof word);              \
-      bit_buffer_ |= word << bit_count_;                    \
-      (c).in += (sizeof(size_t) * 8 - 1 - bit_count_) >> 3; \
-      bit_count_ |= sizeof(size_t) * 8 - 8;                 \
-    } else {                                                \
-      PULL_OR(c, what);                                     \
-    }                                                       \
+#define FILL_OR(what)                                      \
+  do {                                                     \
+    if (static_cast<size_t>(end - in) >= sizeof(size_t)) { \
+      size_t word;                                         \
+      std::memcpy(&word, in, sizeof word);                 \
+      buffer |= word << count;                             \
+      in += (sizeof(size_t) * 8 - 1 - count) >> 3;         \
+      count |= sizeof(size_t) * 8 - 8;                     \
+    } else if (in == end) {                                \
+      save();                                              \
+      return what;                                         \
+    } else {                                               \
+      buffer |= static_cast<size_t>(*in++) << count;       \
+      count += 8;                                          \
+    }                                                      \
   } while (0)
 
-// The dynamic block's header (RFC 1951, 3.2.7), step by step.
+// The dynamic block's header (RFC 1951, 3.2.7), step by step. The bit
+// cursor and the count of lengths read live in locals until a step returns:
+// the byte stores of the lengths could alias the members, which the
+// compiler would load again after each.
 bool DeflateDecoder::ReadTables(Cursor& c) {
+  size_t buffer = bit_buffer_;
+  unsigned count = bit_count_;
+  const uint8_t* in = c.in;
+  const uint8_t* const end = c.in_end;
+  unsigned read = lengths_read_;
+  uint8_t* const lengths = lengths_;
+  auto save = [&] {
+    bit_buffer_ = buffer;
+    bit_count_ = count;
+    c.in = in;
+    lengths_read_ = read;
+  };
+  auto fail = [&] {
+    save();
+    Fail(Fault::CodeLengths);
+    return true;
+  };
   if (mode_ == Mode::TableSizes) {
-    while (bit_count_ < kTableSizesBits) FILL_OR(c, false);
-    literal_count_ = static_cast<unsigned>(bit_buffer_ & 31) + 257;
-    distance_count_ = static_cast<unsigned>((bit_buffer_ >> 5) & 31) + 1;
-    length_count_ = static_cast<unsigned>((bit_buffer_ >> 10) & 15) + 4;
-    bit_buffer_ >>= kTableSizesBits;
-    bit_count_ -= kTableSizesBits;
-    if (literal_count_ > kDynamicLiteralLengthSymbols || distance_count_ > kDynamicDistanceSymbols) {
-      Fail(Fault::CodeLengths);
-      return true;
-    }
-    lengths_read_ = 0;
+    while (count < kTableSizesBits) FILL_OR(false);
+    literal_count_ = static_cast<unsigned>(buffer & 31) + 257;
+    distance_count_ = static_cast<unsigned>((buffer >> 5) & 31) + 1;
+    length_count_ = static_cast<unsigned>((buffer >> 10) & 15) + 4;
+    buffer >>= kTableSizesBits;
+    count -= kTableSizesBits;
+    if (literal_count_ > kDynamicLiteralLengthSymbols || distance_count_ > kDynamicDistanceSymbols) return fail();
+    read = 0;
     mode_ = Mode::CodeLengthLengths;
   }
   if (mode_ == Mode::CodeLengthLengths) {
-    while (lengths_read_ < length_count_) {
-      while (bit_count_ < kCodeLengthLengthBits) FILL_OR(c, false);
-      lengths_[kCodeLengthOrder[lengths_read_++]] = static_cast<uint8_t>(bit_buffer_ & Mask(kCodeLengthLengthBits));
-      bit_buffer_ >>= kCodeLengthLengthBits;
-      bit_count_ -= kCodeLengthLengthBits;
+    const unsigned length_count = length_count_;
+    while (read < length_count) {
+      while (count < kCodeLengthLengthBits) FILL_OR(false);
+      lengths[kCodeLengthOrder[read++]] = static_cast<uint8_t>(buffer & Mask(kCodeLengthLengthBits));
+      buffer >>= kCodeLengthLengthBits;
+      count -= kCodeLengthLengthBits;
     }
-    while (lengths_read_ < kCodeLengthSymbols) lengths_[kCodeLengthOrder[lengths_read_++]] = 0;
-    if (!BuildTable(Alphabet::CodeLength, lengths_, kCodeLengthSymbols, kCodeLengthRootBits, code_length_table_,
-                    kCodeLengthTableSize)) {
-      Fail(Fault::CodeLengths);
-      return true;
-    }
-    lengths_read_ = 0;
+    while (read < kCodeLengthSymbols) lengths[kCodeLengthOrder[read++]] = 0;
+    if (!BuildTable(Alphabet::CodeLength, lengths, kCodeLengthSymbols, kCodeLengthRootBits, code_length_table_,
+                    kCodeLengthTableSize))
+      return fail();
+    read = 0;
     mode_ = Mode::CodeLengths;
   }
-  const unsigned total = literal_count_ + distance_count_;
-  while (lengths_read_ < total) {
+  const unsigned literal_count = literal_count_;
+  const unsigned total = literal_count + distance_count_;
+  const uint32_t* const code_lengths = code_length_table_;
+  while (read < total) {
     uint32_t entry;
     for (;;) {
-      entry = code_length_table_[bit_buffer_ & Mask(kCodeLengthRootBits)];
-      if (StepBits(entry) <= bit_count_) break;
-      FILL_OR(c, false);
+      entry = code_lengths[buffer & Mask(kCodeLengthRootBits)];
+      if (StepBits(entry) <= count) break;
+      FILL_OR(false);
     }
     unsigned bits = StepBits(entry);
     unsigned symbol = Value(entry);
     if (symbol < 16) {
-      lengths_[lengths_read_++] = static_cast<uint8_t>(symbol);
-      bit_buffer_ >>= bits;
-      bit_count_ -= bits;
+      lengths[read++] = static_cast<uint8_t>(symbol);
+      buffer >>= bits;
+      count -= bits;
       continue;
     }
     unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : kMaxRepeatExtraBits;
-    while (bit_count_ < bits + extra) FILL_OR(c, false);
-    unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((bit_buffer_ >> bits) & Mask(extra));
-    bit_buffer_ >>= bits + extra;
-    bit_count_ -= bits + extra;
-    if ((symbol == 16 && lengths_read_ == 0) || repeat > total - lengths_read_) {
-      Fail(Fault::CodeLengths);
-      return true;
-    }
-    uint8_t value = symbol == 16 ? lengths_[lengths_read_ - 1] : 0;
-    std::memset(lengths_ + lengths_read_, value, repeat);
-    lengths_read_ += repeat;
+    while (count < bits + extra) FILL_OR(false);
+    unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((buffer >> bits) & Mask(extra));
+    buffer >>= bits + extra;
+    count -= bits + extra;
+    if ((symbol == 16 && read == 0) || repeat > total - read) return fail();
+    uint8_t value = symbol == 16 ? lengths[read - 1] : 0;
+    std::memset(lengths + read, value, repeat);
+    read += repeat;
   }
   // Whole bytes taken beyond the header go back: the other steps hold none.
-  size_t back = bit_count_ >> 3;
-  if (back > static_cast<size_t>(c.in - c.in_begin)) back = static_cast<size_t>(c.in - c.in_begin);
-  c.in -= back;
-  bit_count_ -= static_cast<unsigned>(back * 8);
-  bit_buffer_ &= Mask(bit_count_);
-  if (lengths_[256] == 0 ||  // no end of block
-      !BuildTable(Alphabet::LiteralLength, lengths_, literal_count_, kLiteralRootBits, literal_table_,
+  size_t back = count >> 3;
+  if (back > static_cast<size_t>(in - c.in_begin)) back = static_cast<size_t>(in - c.in_begin);
+  in -= back;
+  count -= static_cast<unsigned>(back * 8);
+  buffer &= Mask(count);
+  save();
+  if (lengths[256] == 0 ||  // no end of block
+      !BuildTable(Alphabet::LiteralLength, lengths, literal_count, kLiteralRootBits, literal_table_,
                   kLiteralTableSize) ||
-      !BuildTable(Alphabet::Distance, lengths_ + literal_count_, distance_count_, kDistanceRootBits, distance_table_,
+      !BuildTable(Alphabet::Distance, lengths + literal_count, distance_count_, kDistanceRootBits, distance_table_,
                   kDistanceTableSize)) {
     Fail(Fault::CodeLengths);
     return true;
