@@ -44,6 +44,7 @@ void DecodeSchedule::Ahead(uint32_t index) {
     } catch (const std::bad_alloc&) {
       // Decoded on the calling thread when its turn comes.
     }
+    if (next_ + 1 == count_) workers_->Close();
   }
 }
 

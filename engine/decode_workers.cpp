@@ -35,6 +35,16 @@ constexpr uint64_t kLargeJob = 256 * 1024;
 // workers, and would otherwise sleep and be woken for every file (20,000
 // files at 2 cores: 2,000 task switches against 16,000, a seventh faster).
 constexpr unsigned kAwaitBatch = 32;
+// Under Wine a thread's end takes a few hundred microseconds, the ends one
+// after the other, and a request waits for every thread it made: there a
+// worker with nothing left to do ends at once, beside the others' work.
+// Natively an end is cheap, and a worker freeing its buffers while the
+// others decoded slowed them (the livery at 15 cores by 12-16 %).
+#ifdef _WIN32
+constexpr bool kEndWhenIdle = true;
+#else
+constexpr bool kEndWhenIdle = false;
+#endif
 
 class JobSink final : public EntrySink {
  public:
@@ -147,6 +157,10 @@ void DecodeWorkers::Work() {
   StartAnother(lock);
   for (;;) {
     while (!ending_ && queue_.empty()) {
+      if (closed_) {
+        --idle_;
+        return;
+      }
       ++sleeping_;
       queued_.wait(lock);
       --sleeping_;
@@ -240,6 +254,13 @@ void DecodeWorkers::AwaitLocked(std::unique_lock<Mutex>& lock, const DecodeJob& 
   await_ends_ = ends;
   progressed_.wait(lock, ready);
   awaited_ = nullptr;
+}
+
+void DecodeWorkers::Close() {
+  if (!kEndWhenIdle) return;
+  std::lock_guard<Mutex> lock(mutex_);
+  closed_ = true;
+  if (sleeping_ > 0) queued_.notify_all();
 }
 
 void DecodeWorkers::Cancel(DecodeJob& job) {

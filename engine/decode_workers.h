@@ -70,6 +70,9 @@ class DecodeWorkers {
   void Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress);
   // Stops the job as soon as possible and waits for it.
   void Cancel(DecodeJob& job);
+  // No more jobs come: where a thread's end is dear, a worker that finds
+  // none left ends now, beside the others' work, not in the destructor's wait.
+  void Close();
 
  private:
   void Work();
@@ -105,6 +108,7 @@ class DecodeWorkers {
   const DecodeJob* awaited_ = nullptr;  // the job the calling thread waits on progressed_ for
   unsigned await_ends_ = 0;             // jobs still to end before it is woken for awaited_'s end
   bool ending_ = false;
+  bool closed_ = false;
   std::vector<Thread> threads_;
 };
 

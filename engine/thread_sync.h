@@ -49,26 +49,23 @@ class CondVar {
   void* state_ = nullptr;  // a CONDITION_VARIABLE, empty when zero
 };
 
-struct ThreadEnd;  // what a thread and its Thread share, apart from both
-
 // As std::thread, for what the engine asks of one: start, join. Join waits
-// only until the body has returned, not for the thread's end: under Wine a
-// thread's end takes a millisecond, and the request would wait for it. The
-// thread holds the module its code is in until it has left that code, so
-// the caller may unload the library as soon as join returns.
+// for the thread's very end: under Wine a process that ends while one of
+// its threads is still on its way out may crash, so a request returns only
+// once every thread it made is gone.
 class Thread {
  public:
   Thread() = default;
   // Throws std::system_error when no thread can be started.
   explicit Thread(std::function<void()> body);
-  Thread(Thread&& other) noexcept : end_(other.end_) { other.end_ = nullptr; }
+  Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
   Thread& operator=(Thread&& other) noexcept;
   ~Thread();  // as std::thread's: ends the program when never joined
-  bool joinable() const { return end_ != nullptr; }
+  bool joinable() const { return handle_ != nullptr; }
   void join();
 
  private:
-  ThreadEnd* end_ = nullptr;
+  void* handle_ = nullptr;
 };
 
 #else

@@ -6,18 +6,6 @@
 #include "engine/thread_sync.h"
 
 namespace zipfmt {
-
-// Held by both until each is done with it: the thread may still be on its
-// way out when its Thread, and the object that owned it, are gone.
-struct ThreadEnd {
-  std::function<void()> body;
-  HMODULE module = nullptr;  // the reference the thread lets go as it ends
-  Mutex mutex;
-  CondVar changed;
-  bool returned = false;
-  LONG holders = 2;
-};
-
 namespace {
 
 static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
@@ -25,32 +13,14 @@ static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == 
 SRWLOCK* Slim(void*& state) { return reinterpret_cast<SRWLOCK*>(&state); }
 CONDITION_VARIABLE* Condition(void*& state) { return reinterpret_cast<CONDITION_VARIABLE*>(&state); }
 
-void LetGo(ThreadEnd* end) {
-  if (InterlockedDecrement(&end->holders) == 0) delete end;
-}
-
-void RunAndTell(ThreadEnd* end) {
+DWORD WINAPI RunBody(void* parameter) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
   try {
-    end->body();
+    (*body)();
   } catch (...) {
     std::terminate();  // as an exception leaving a std::thread's function
   }
-  end->body = nullptr;  // what it holds goes before the joiner moves on
-  {
-    std::lock_guard<Mutex> lock(end->mutex);
-    end->returned = true;
-  }
-  end->changed.notify_all();
-  LetGo(end);
-}
-
-DWORD WINAPI RunBody(void* parameter) {
-  auto* end = static_cast<ThreadEnd*>(parameter);
-  HMODULE module = end->module;
-  RunAndTell(end);
-  // Past this, only the stack and the system's code: the module goes, the
-  // last holder unloading it, as the thread leaves it.
-  FreeLibraryAndExitThread(module, 0);
+  return 0;
 }
 
 }  // namespace
@@ -68,28 +38,20 @@ void CondVar::wait(std::unique_lock<Mutex>& lock) {
 }
 
 Thread::Thread(std::function<void()> body) {
-  auto end = std::make_unique<ThreadEnd>();
-  end->body = std::move(body);
-  // Taken here, before the thread runs, so that it cannot be missed: the
-  // library or program this code is in (an address inside it names it).
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&RunBody), &end->module))
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "GetModuleHandleEx");
+  auto* start = new std::function<void()>(std::move(body));
   // The stack the program's own threads get, as mingw's library gives it.
-  HANDLE handle = CreateThread(nullptr, 0, RunBody, end.get(), 0, nullptr);
-  if (!handle) {
+  handle_ = CreateThread(nullptr, 0, RunBody, start, 0, nullptr);
+  if (!handle_) {
     DWORD error = GetLastError();
-    FreeLibrary(end->module);
+    delete start;
     throw std::system_error(static_cast<int>(error), std::system_category(), "CreateThread");
   }
-  // Its end is never waited for: the handle is of no more use.
-  CloseHandle(handle);
-  end_ = end.release();
 }
 
 Thread& Thread::operator=(Thread&& other) noexcept {
   if (joinable()) std::terminate();
-  end_ = other.end_;
-  other.end_ = nullptr;
+  handle_ = other.handle_;
+  other.handle_ = nullptr;
   return *this;
 }
 
@@ -98,12 +60,9 @@ Thread::~Thread() {
 }
 
 void Thread::join() {
-  {
-    std::unique_lock<Mutex> lock(end_->mutex);
-    end_->changed.wait(lock, [this] { return end_->returned; });
-  }
-  LetGo(end_);
-  end_ = nullptr;
+  WaitForSingleObject(handle_, INFINITE);
+  CloseHandle(handle_);
+  handle_ = nullptr;
 }
 
 }  // namespace zipfmt

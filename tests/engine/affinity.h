@@ -1,5 +1,4 @@
-// Narrows the process's cores for one test, as taskset does from outside,
-// and gives them back at the end of the scope.
+// The process's cores and threads, for the tests of its workers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+// Narrows the process's cores for one test, as taskset does from outside,
+// and gives them back at the end of the scope.
 class CoreLimit {
  public:
   // The first count of the cores allowed now; ok() is false when fewer are
@@ -38,3 +39,9 @@ void OnEachCoreCount(std::initializer_list<unsigned> counts, Body body) {
   }
   if (!missing.empty()) GTEST_SKIP() << "cores not there to narrow to:" << missing;
 }
+
+#ifdef _WIN32
+// The threads this process has now, as the system lists them. (Linux lists
+// a joined thread for a moment after its join.)
+unsigned ThreadsRunning();
+#endif

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 
@@ -23,4 +24,16 @@ CoreLimit::~CoreLimit() {
   DWORD_PTR before = 0;
   std::memcpy(&before, saved_, sizeof before);
   SetProcessAffinityMask(GetCurrentProcess(), before);
+}
+
+unsigned ThreadsRunning() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  unsigned count = 0;
+  THREADENTRY32 thread = {};
+  thread.dwSize = sizeof thread;
+  for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread))
+    if (thread.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
 }

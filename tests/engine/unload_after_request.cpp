@@ -1,8 +1,9 @@
 // The library unloaded the moment a request that used workers returns, and
-// loaded again, round after round: the workers may still be on their way
-// out when the caller lets the library go, and must not be left running in
-// code that is gone. A program of its own, so that nothing else holds the
-// library.
+// loaded again, round after round: no worker may be left running in code
+// that is gone, nor at all, since a program may end the moment the request
+// returns (under Wine a process that ends while one of its threads is on
+// its way out may crash). A program of its own, so that nothing else holds
+// the library.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,12 +60,22 @@ TEST(UnloadAfterRequest, EveryRoundExtractsEveryFile) {
       UnzRequest r = RequestInto(archive, base, UNZ_OPT_OVERWRITE);
       r.callback = &Crowding::Callback;
       r.context = &crowding;
+#ifdef _WIN32
+      const unsigned threads_before = ThreadsRunning();
+#endif
       const int32_t count = library->Exec()(&r);
-      library.reset();  // at once, the workers perhaps not yet ended
+#ifdef _WIN32
+      const unsigned threads_after = ThreadsRunning();
+#endif
+      library.reset();  // at once
       const bool crowded = crowding.limit && crowding.limit->ok();
       crowding.limit.reset();
       ASSERT_TRUE(crowded) << "round " << round << ": the end was not narrowed to one core";
       ASSERT_EQ(count, 12) << "round " << round;
+#ifdef _WIN32
+      ASSERT_GT(threads_before, 0u);
+      ASSERT_EQ(threads_after, threads_before) << "round " << round << ": the request left threads running";
+#endif
       ASSERT_TRUE(Tree(scratch / "out") == expected) << "round " << round;
     }
   });
