@@ -30,6 +30,19 @@ constexpr unsigned kSmallEntryThreads = 6;
 // worker woken for 32 small jobs costs it a 32nd of one per file.
 constexpr size_t kWakeBatch = 32;
 constexpr uint64_t kLargeJob = 256 * 1024;
+// On Windows the calling thread, waiting, decodes a large job itself, in
+// place of one more worker: under Wine a worker's start costs about a
+// millisecond before it decodes anything, and its end a few hundred
+// microseconds more. Not a very large one: meanwhile it takes no results
+// and hands out no jobs. Natively a start is cheap, and Linux left a new
+// worker beside a busy calling thread on its core for milliseconds (the
+// stored livery at 2 cores 13 -> 23 ms in half the runs).
+#ifdef _WIN32
+constexpr bool kCallerDecodes = true;
+#else
+constexpr bool kCallerDecodes = false;
+#endif
+constexpr uint64_t kCallerJobMost = 16 * 1024 * 1024;
 // Jobs that end before the calling thread, asleep for a small job, is woken:
 // with many new small files, which their workers name, it is faster than the
 // workers, and would otherwise sleep and be woken for every file (20,000
@@ -81,8 +94,9 @@ DecodeJob::~DecodeJob() {
 unsigned DecodeThreadsFor(size_t entries, uint64_t bytes) {
   unsigned cores = UsableCores();
   if (cores < 2 || entries < 2) return 0;
-  const size_t most = bytes / entries < kSmallEntry ? kSmallEntryThreads : kMaxThreads;
-  return static_cast<unsigned>(std::min<size_t>({cores, entries, most}));
+  if (bytes / entries < kSmallEntry)
+    return static_cast<unsigned>(std::min<size_t>({cores, entries, kSmallEntryThreads}));
+  return static_cast<unsigned>(std::min<size_t>({cores - (kCallerDecodes ? 1 : 0), entries, kMaxThreads}));
 }
 
 DecodeWorkers::DecodeWorkers(const ByteSource& archive, unsigned max_threads)
@@ -108,7 +122,7 @@ bool DecodeWorkers::Submit(DecodeJob& job) {
     try {
       // Made here, where a fault is the caller's: a worker that could not
       // mark its job running would end the program, outside its guard.
-      running_.reserve(max_threads_);
+      running_.reserve(max_threads_ + 1);  // and the calling thread's
       threads_[0] = Thread([this] { Work(); });
     } catch (const std::exception&) {  // no thread to be had, or no memory for one
       return false;
@@ -118,7 +132,9 @@ bool DecodeWorkers::Submit(DecodeJob& job) {
   }
   queue_.push_back(&job);
   if (sleeping_ > 0 && (queue_.size() >= kWakeBatch || job.data.length >= kLargeJob)) queued_.notify_one();
-  StartAnother(lock);  // when the workers are all at work, and none is on its way
+  // When the workers are all at work, and none is on its way; on Windows
+  // the workers start the others, while this thread decodes.
+  if (!kCallerDecodes) StartAnother(lock);
   return true;
 }
 
@@ -172,7 +188,7 @@ void DecodeWorkers::Work() {
     --idle_;
     StartAnother(lock);
     lock.unlock();
-    RunGuarded(*job, scratch);
+    RunGuarded(*job, scratch, nullptr);
     lock.lock();
     running_.erase(std::find(running_.begin(), running_.end(), job));
     job->done = true;
@@ -185,7 +201,7 @@ void DecodeWorkers::Work() {
   }
 }
 
-void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
+void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch, const std::function<void(uint64_t)>& report) {
   // Made here rather than when planned: with many small files the calling
   // thread's system calls are what the request waits for.
   if (!job.create_for.empty() && !(job.output = EntryOutput::CreateNew(job.create_for, job.folder))) {
@@ -196,6 +212,7 @@ void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
   }
   JobSink sink(job, mutex_);
   auto progress = [&](uint64_t done) {
+    if (report) return report(done);
     std::lock_guard<Mutex> lock(mutex_);
     job.progress.push_back(done);
     if (awaited_ == &job) progressed_.notify_one();
@@ -213,10 +230,10 @@ void DecodeWorkers::Run(DecodeJob& job, EntryScratch& scratch) {
   job.named = named;
 }
 
-void DecodeWorkers::RunGuarded(DecodeJob& job, EntryScratch& scratch) {
+void DecodeWorkers::RunGuarded(DecodeJob& job, EntryScratch& scratch, const std::function<void(uint64_t)>& report) {
   EntryResult failed;
   try {
-    Run(job, scratch);
+    Run(job, scratch, report);
     return;
   } catch (const std::bad_alloc&) {
     failed.fault = EntryFault::Memory;
@@ -230,12 +247,40 @@ void DecodeWorkers::RunGuarded(DecodeJob& job, EntryScratch& scratch) {
   job.finished = false;
 }
 
+bool DecodeWorkers::RunQueuedHere(std::unique_lock<Mutex>& lock, DecodeJob& awaited,
+                                  const std::function<void(uint64_t)>& progress) {
+  if (!kCallerDecodes || queue_.empty()) return false;
+  DecodeJob* job = queue_.front();
+  const bool own = job == &awaited;  // the first queued, when no worker has taken it
+  // Once no more jobs come, a small one too: the workers that find none
+  // left end the sooner.
+  if (!own && (job->data.length < (closed_ ? 0 : kLargeJob) || job->data.length > kCallerJobMost)) return false;
+  if (!caller_scratch_) {
+    try {
+      caller_scratch_ = std::make_unique<EntryScratch>();
+    } catch (const std::bad_alloc&) {
+      return false;  // the workers take it
+    }
+  }
+  queue_.pop_front();
+  running_.push_back(job);
+  WakeForQueue();  // this thread is busy for a while
+  lock.unlock();
+  // The awaited job's progress is told as it comes, another's kept for its turn.
+  RunGuarded(*job, *caller_scratch_, own ? progress : nullptr);
+  lock.lock();
+  running_.erase(std::find(running_.begin(), running_.end(), job));
+  job->done = true;
+  return true;
+}
+
 void DecodeWorkers::Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress) {
   std::unique_lock<Mutex> lock(mutex_);
   size_t shown = 0;
   for (;;) {
-    AwaitLocked(lock, job, job.data.length < kLargeJob ? kAwaitBatch : 1,
-                [&] { return job.done || shown < job.progress.size(); });
+    if (job.done || !RunQueuedHere(lock, job, progress))
+      AwaitLocked(lock, job, job.data.length < kLargeJob ? kAwaitBatch : 1,
+                  [&] { return job.done || shown < job.progress.size(); });
     while (shown < job.progress.size()) {
       uint64_t value = job.progress[shown++];
       lock.unlock();

@@ -78,10 +78,15 @@ class DecodeWorkers {
   void Work();
   // Starts one more worker when jobs wait for it; the lock is let go meanwhile.
   void StartAnother(std::unique_lock<Mutex>& lock);
-  void Run(DecodeJob& job, EntryScratch& scratch);
+  // report, where given, hears the job's progress, else the job keeps it.
+  void Run(DecodeJob& job, EntryScratch& scratch, const std::function<void(uint64_t)>& report);
   // An exception outside the decoding becomes the job's fault, so the entry
   // is tried again on the calling thread.
-  void RunGuarded(DecodeJob& job, EntryScratch& scratch);
+  void RunGuarded(DecodeJob& job, EntryScratch& scratch, const std::function<void(uint64_t)>& report);
+  // On the calling thread, in Wait, on Windows: runs the first queued job,
+  // where it is the awaited one (its progress to progress) or large; false
+  // when it ran none.
+  bool RunQueuedHere(std::unique_lock<Mutex>& lock, DecodeJob& awaited, const std::function<void(uint64_t)>& progress);
 
   const ByteSource& archive_;
   unsigned max_threads_;  // lowered to the workers running when no more can be started
@@ -109,6 +114,7 @@ class DecodeWorkers {
   unsigned await_ends_ = 0;             // jobs still to end before it is woken for awaited_'s end
   bool ending_ = false;
   bool closed_ = false;
+  std::unique_ptr<EntryScratch> caller_scratch_;  // the calling thread's, once it runs a job
   std::vector<Thread> threads_;
 };
 
@@ -117,7 +123,8 @@ class DecodeWorkers {
 unsigned UsableCores();
 
 // How many workers a request gets for entries of bytes in all, once
-// decoded: none when only one core is usable.
+// decoded: none when only one core is usable; on Windows for large entries
+// one fewer than the cores, the calling thread decoding too.
 unsigned DecodeThreadsFor(size_t entries, uint64_t bytes);
 
 }  // namespace zipfmt

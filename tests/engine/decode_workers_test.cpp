@@ -1,6 +1,8 @@
 // The workers a request gets follow the cores the process may use, not the
 // machine's count: under taskset -c 0 there is no point in a second thread.
-// Many small files get a few, however many cores there are.
+// Many small files get a few, however many cores there are; on Windows
+// larger entries one fewer than the cores, as the calling thread decodes
+// them too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,16 +20,20 @@ TEST(DecodeWorkers, ThreadCountFollowsTheAffinityMask) {
     unsigned threads;
   };
 #ifdef _WIN32
-  const unsigned few = 4;
+  const unsigned few = 4, caller = 1;  // the calling thread decodes large entries too
 #else
-  const unsigned few = 6;
+  const unsigned few = 6, caller = 0;
 #endif
   const uint64_t mib = 1 << 20, kib = 1 << 10;
   const Case cases[] = {
-      {1, 100, mib, 0},                                                  // one core: everything on the calling thread
-      {2, 100, mib, 2}, {2, 1, mib, 0},                                  // one entry: nothing to run beside it
-      {3, 2, mib, 2},                                                    // never more workers than entries
-      {8, 100, mib, 8}, {8, 100, 64 * kib, 8}, {8, 100, 63 * kib, few},  // small files
+      {1, 100, mib, 0},  // one core: everything on the calling thread
+      {2, 100, mib, 2 - caller},
+      {2, 1, mib, 0},  // one entry: nothing to run beside it
+      {3, 2, mib, 2},
+      {4, 2, mib, 2},  // never more workers than entries
+      {8, 100, mib, 8 - caller},
+      {8, 100, 64 * kib, 8 - caller},
+      {8, 100, 63 * kib, few},  // small files
       {2, 100, kib, 2},
   };
   std::string missing;

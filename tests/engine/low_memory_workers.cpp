@@ -1,7 +1,9 @@
 // A worker thread that finds no memory fails its entry; it must not end the
-// program. Every allocation made on any thread but the test's fails while
-// the test says so; this program has its own global operator new for that,
-// and so a binary of its own.
+// program. Nor must the calling thread, which may run a job itself while it
+// waits. Every allocation made on any thread but the test's fails while the
+// test says so, and on the test's too while it waits for the job; this
+// program has its own global operator new for that, and so a binary of its
+// own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -62,7 +64,7 @@ TEST(LowMemoryWorkers, AWorkerWithoutMemoryFailsItsEntry) {
     const char* detail;
   } cases[] = {
       {"memory to be had", false, zipfmt::EntryFault::None, ""},
-      {"none on the worker", true, zipfmt::EntryFault::Memory, "out of memory"},
+      {"none on any thread", true, zipfmt::EntryFault::Memory, "out of memory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +76,9 @@ TEST(LowMemoryWorkers, AWorkerWithoutMemoryFailsItsEntry) {
     {
       std::unique_ptr<Starved> starved(c.starved ? new Starved : nullptr);
       ASSERT_TRUE(workers.Submit(job));
+      spared = !c.starved;  // the job runs on a worker, or here when none has taken it yet
       workers.Wait(job, nullptr);
+      spared = true;
     }
     EXPECT_EQ(job.result.fault, c.fault);
     EXPECT_EQ(job.result.detail, c.detail);
