@@ -31,10 +31,9 @@ constexpr unsigned kSmallEntryThreads = 6;
 constexpr size_t kWakeBatch = 32;
 constexpr uint64_t kLargeJob = 256 * 1024;
 // On Windows the calling thread, waiting, decodes a large job itself, in
-// place of one more worker: under Wine a worker's start costs about a
-// millisecond before it decodes anything, and its end a few hundred
-// microseconds more. Not a very large one: meanwhile it takes no results
-// and hands out no jobs. Natively a start is cheap, and Linux left a new
+// place of one more worker: under Wine a new thread's start costs about a
+// millisecond before it decodes anything. Not a very large one: meanwhile
+// it takes no results and hands out no jobs. Natively a start is cheap, and Linux left a new
 // worker beside a busy calling thread on its core for milliseconds (the
 // stored livery at 2 cores 13 -> 23 ms in half the runs).
 #ifdef _WIN32
@@ -48,11 +47,12 @@ constexpr uint64_t kCallerJobMost = 16 * 1024 * 1024;
 // workers, and would otherwise sleep and be woken for every file (20,000
 // files at 2 cores: 2,000 task switches against 16,000, a seventh faster).
 constexpr unsigned kAwaitBatch = 32;
-// Under Wine a thread's end takes a few hundred microseconds, the ends one
-// after the other, and a request waits for every thread it made: there a
-// worker with nothing left to do ends at once, beside the others' work.
-// Natively an end is cheap, and a worker freeing its buffers while the
-// others decoded slowed them (the livery at 15 cores by 12-16 %).
+// On Windows a worker with nothing left to do, once no more jobs come,
+// leaves its work at once, beside the others', rather than sleep until the
+// end wakes it: under Wine a wake-up costs more than natively, and leaving
+// is cheap (its thread waits for the next request, thread_sync.h).
+// Natively a worker freeing its buffers while the others decoded slowed
+// them (the livery at 15 cores by 12-16 %).
 #ifdef _WIN32
 constexpr bool kEndWhenIdle = true;
 #else

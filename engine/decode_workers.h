@@ -54,10 +54,10 @@ class DecodeWorkers {
  public:
   // Up to max_threads workers, started as jobs arrive, while more jobs wait
   // than workers are free: one at a time, by Submit or by a worker as it
-  // starts or takes a job. A start costs its maker (under Wine a round trip
-  // to its server and a megabyte of new stack zeroed) and then the process
-  // (under Wine each thread's end unmaps its stack): the workers grow only
-  // as fast as one starts, so a system where a start is dear gets fewer.
+  // starts or takes a job. A new thread's start costs its maker (under Wine
+  // a round trip to its server and a megabyte of new stack zeroed): the
+  // workers grow only as fast as one starts, so a system where a start is
+  // dear gets fewer.
   DecodeWorkers(const ByteSource& archive, unsigned max_threads);
   ~DecodeWorkers();  // cancels every job not yet done, waits until every worker has left its work
   DecodeWorkers(const DecodeWorkers&) = delete;
@@ -70,8 +70,9 @@ class DecodeWorkers {
   void Wait(DecodeJob& job, const std::function<void(uint64_t)>& progress);
   // Stops the job as soon as possible and waits for it.
   void Cancel(DecodeJob& job);
-  // No more jobs come: where a thread's end is dear, a worker that finds
-  // none left ends now, beside the others' work, not in the destructor's wait.
+  // No more jobs come: on Windows a worker that finds none left leaves its
+  // work now, not in the destructor's wait, and the calling thread, waiting,
+  // takes small jobs too.
   void Close();
 
  private:

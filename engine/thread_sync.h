@@ -49,23 +49,28 @@ class CondVar {
   void* state_ = nullptr;  // a CONDITION_VARIABLE, empty when zero
 };
 
-// As std::thread, for what the engine asks of one: start, join. Join waits
-// for the thread's very end: under Wine a process that ends while one of
-// its threads is still on its way out may crash, so a request returns only
-// once every thread it made is gone.
+struct PooledThread;  // what a thread and its Thread share
+
+// As std::thread, for what the engine asks of one: start, join. The
+// threads never end before the process: join waits until the body has
+// returned, and the thread then waits for the next Thread to give it one.
+// Under Wine a thread's end costs a few hundred microseconds, one after the
+// other, which a request would wait for, and a process that ends while one
+// of its threads is on its way out may crash. Once the library has made a
+// thread it stays loaded until the process ends.
 class Thread {
  public:
   Thread() = default;
   // Throws std::system_error when no thread can be started.
   explicit Thread(std::function<void()> body);
-  Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Thread(Thread&& other) noexcept : thread_(other.thread_) { other.thread_ = nullptr; }
   Thread& operator=(Thread&& other) noexcept;
   ~Thread();  // as std::thread's: ends the program when never joined
-  bool joinable() const { return handle_ != nullptr; }
+  bool joinable() const { return thread_ != nullptr; }
   void join();
 
  private:
-  void* handle_ = nullptr;
+  PooledThread* thread_ = nullptr;
 };
 
 #else

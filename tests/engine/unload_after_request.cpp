@@ -1,9 +1,9 @@
 // The library unloaded the moment a request that used workers returns, and
 // loaded again, round after round: no worker may be left running in code
-// that is gone, nor at all, since a program may end the moment the request
-// returns (under Wine a process that ends while one of its threads is on
-// its way out may crash). A program of its own, so that nothing else holds
-// the library.
+// that is gone, nor on its way out, since a program may end the moment the
+// request returns (under Wine a process that ends while one of its threads
+// is on its way out may crash). A program of its own, so that nothing else
+// holds the library.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,6 +49,9 @@ TEST(UnloadAfterRequest, EveryRoundExtractsEveryFile) {
   WriteAll(scratch / "archive.zip", reference::WriteZip(entries));
   const std::string archive = Utf8(scratch / "archive.zip");
   const std::string base = Utf8(scratch / "out");
+#ifdef _WIN32
+  unsigned last_after = 0;  // the threads after the request before
+#endif
   OnEachCoreCount({2u, 4u}, [&](unsigned) {
     for (int round = 0; round < kRounds; ++round) {
       fs::remove_all(scratch / "out");
@@ -73,8 +76,16 @@ TEST(UnloadAfterRequest, EveryRoundExtractsEveryFile) {
       ASSERT_TRUE(crowded) << "round " << round << ": the end was not narrowed to one core";
       ASSERT_EQ(count, 12) << "round " << round;
 #ifdef _WIN32
+      // Each thread stays for the next request, which at the same count of
+      // cores makes none.
       ASSERT_GT(threads_before, 0u);
-      ASSERT_EQ(threads_after, threads_before) << "round " << round << ": the request left threads running";
+      if (last_after) {
+        ASSERT_EQ(threads_before, last_after) << "round " << round << ": a thread ended after a request";
+      }
+      if (round > 0) {
+        ASSERT_EQ(threads_after, threads_before) << "round " << round << ": a thread was made anew";
+      }
+      last_after = threads_after;
 #endif
       ASSERT_TRUE(Tree(scratch / "out") == expected) << "round " << round;
     }
