@@ -33,9 +33,9 @@ constexpr uint64_t kLargeJob = 256 * 1024;
 // On Windows the calling thread, waiting, decodes a large job itself, in
 // place of one more worker: under Wine a new thread's start costs about a
 // millisecond before it decodes anything. Not a very large one: meanwhile
-// it takes no results and hands out no jobs. Natively a start is cheap, and Linux left a new
-// worker beside a busy calling thread on its core for milliseconds (the
-// stored livery at 2 cores 13 -> 23 ms in half the runs).
+// it takes no results and hands out no jobs. Natively a start is cheap,
+// and Linux left a new worker beside a busy calling thread on its core for
+// milliseconds (the stored livery at 2 cores 13 -> 23 ms in half the runs).
 #ifdef _WIN32
 constexpr bool kCallerDecodes = true;
 #else
@@ -253,7 +253,7 @@ bool DecodeWorkers::RunQueuedHere(std::unique_lock<Mutex>& lock, DecodeJob& awai
   DecodeJob* job = queue_.front();
   const bool own = job == &awaited;  // the first queued, when no worker has taken it
   // Once no more jobs come, a small one too: the workers that find none
-  // left end the sooner.
+  // left leave the sooner.
   if (!own && (job->data.length < (closed_ ? 0 : kLargeJob) || job->data.length > kCallerJobMost)) return false;
   if (!caller_scratch_) {
     try {
