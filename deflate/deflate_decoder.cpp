@@ -197,17 +197,46 @@ DeflateDecoder::Status DeflateDecoder::Run(Cursor& c) {
           FastCodes(c);
           break;
         }
-        if (c.out == c.out_end) return Status::OutputFull;
-        // A length waits for its extra bits too: each entry names every bit its step takes.
+        // The room only shrinks within a call: literals follow one another
+        // here, the cursor in locals (a byte store may alias the members),
+        // until a code that is none.
+        const uint32_t* const literals = literals_;
+        const uint8_t* const in_end = c.in_end;
+        uint8_t* const out_end = c.out_end;
+        size_t buffer = bit_buffer_;
+        unsigned count = bit_count_;
+        const uint8_t* in = c.in;
+        uint8_t* out = c.out;
+        auto keep = [&] {
+          bit_buffer_ = buffer;
+          bit_count_ = count;
+          c.in = in;
+          c.out = out;
+        };
         uint32_t entry;
         for (;;) {
-          entry = Lookup(literals_, kLiteralRootBits, bit_buffer_);
-          if (StepBits(entry) <= bit_count_) break;
-          PULL_OR(c, Status::NeedInput);
+          if (out == out_end) {
+            keep();
+            return Status::OutputFull;
+          }
+          // A length waits for its extra bits too: each entry names every bit its step takes.
+          for (;;) {
+            entry = Lookup(literals, kLiteralRootBits, buffer);
+            if (StepBits(entry) <= count) break;
+            if (in == in_end) {
+              keep();
+              return Status::NeedInput;
+            }
+            buffer |= static_cast<size_t>(*in++) << count;
+            count += 8;
+          }
+          if (!IsLiteral(entry)) break;
+          *out++ = static_cast<uint8_t>(Value(entry));
+          buffer >>= StepBits(entry);
+          count -= StepBits(entry);
         }
-        if (IsLiteral(entry)) {
-          *c.out++ = static_cast<uint8_t>(Value(entry));
-        } else if (entry & kBase) {
+        keep();
+        if (entry & kBase) {
           match_length_ = BaseValue(entry, bit_buffer_);
           mode_ = Mode::Distance;
         } else if (entry & kEnd) {
