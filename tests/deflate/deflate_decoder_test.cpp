@@ -327,15 +327,14 @@ std::vector<Case> Cases() {
     cases.push_back({"Declares31Distances", w.Done() + "xxxx", Status::Damaged, "", 0, Fault::CodeLengths});
   }
   // Repeats in the code lengths: 18 in one bit, 16 in two, 1 and 2 in three.
-  auto repeats = [](std::vector<std::pair<unsigned, uint32_t>> items) {
+  auto repeats_header = [](BitWriter& w, unsigned distances, std::vector<std::pair<unsigned, uint32_t>> items) {
     std::vector<unsigned> cl(19, 0);
     cl[18] = 1, cl[16] = 2, cl[1] = 3, cl[2] = 3;
     std::vector<uint32_t> codes = Canonical(cl);
-    BitWriter w;
     w.Bits(1, 1);
     w.Bits(2, 2);
-    w.Bits(0, 5);   // 257 literal/lengths
-    w.Bits(0, 5);   // 1 distance
+    w.Bits(0, 5);  // 257 literal/lengths
+    w.Bits(distances - 1, 5);
     w.Bits(15, 4);  // all 19 code length lengths
     for (unsigned symbol : kClOrder) w.Bits(cl[symbol], 3);
     for (auto [symbol, extra] : items) {
@@ -343,12 +342,26 @@ std::vector<Case> Cases() {
       if (symbol == 18) w.Bits(extra, 7);
       if (symbol == 16) w.Bits(extra, 2);
     }
+  };
+  auto repeats = [&](std::vector<std::pair<unsigned, uint32_t>> items) {
+    BitWriter w;
+    repeats_header(w, 1, std::move(items));
     return w.Done() + "xxxx";
   };
   cases.push_back({"RepeatWithNothingBefore", repeats({{16, 0}}), Status::Damaged, "", 0, Fault::CodeLengths});
   // 138 + 117 zeros, two lengths of 1, then 1 three times more: 260 of 258.
   cases.push_back({"RepeatPastTheEnd", repeats({{18, 127}, {18, 106}, {1, 0}, {1, 0}, {16, 0}}), Status::Damaged, "", 0,
                    Fault::CodeLengths});
+  {
+    // 253 zeros, a 2, then 2 six times more from the last literal/lengths
+    // on into the distances, and a last 2: four codes of two bits in each.
+    BitWriter w;
+    repeats_header(w, 4, {{18, 127}, {18, 104}, {2, 0}, {16, 3}, {2, 0}});
+    // 253, 255, 254, then the end: 253 to 256 have the codes 00 to 11.
+    for (uint32_t code : {0u, 2u, 1u, 3u}) w.Code(code, 2);
+    std::string stream = w.Done();
+    cases.push_back({"RepeatIntoTheDistances", stream + "xy", Status::End, "\xFD\xFF\xFE", stream.size()});
+  }
   {
     // Enough input for the fast loop, to the block's end: a sentence, its
     // repeat, runs at distances under a word; then a stored block.
