@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "deflate/checked.h"
 #include "deflate/deflate_format.h"
 
 namespace flate {
@@ -47,23 +46,6 @@ inline uint32_t Lookup(const uint32_t* table, unsigned root_bits, size_t bits) {
   return entry;
 }
 
-#if defined(FLATE_CHECKED)
-// Whether the lists hold each symbol of lengths[0, count) with a code, and
-// no other.
-bool ListsHold(const CodeLists& lists, const uint8_t* lengths, unsigned count) {
-  unsigned coded = 0, listed = 0;
-  for (unsigned symbol = 0; symbol < count; ++symbol) coded += lengths[symbol] != 0;
-  for (unsigned bits = 1; bits <= kMaxCodeBits; ++bits) {
-    for (unsigned n = 0; n < lists.Count(bits); ++n) {
-      const unsigned symbol = lists.symbols[bits][n];
-      if (symbol >= count || lengths[symbol] != bits) return false;
-    }
-    listed += lists.Count(bits);
-  }
-  return coded == listed;
-}
-#endif
-
 // RFC 1951, 3.2.6.
 struct FixedTables {
   uint32_t literals[kLiteralTableSize];
@@ -86,8 +68,8 @@ const FixedTables& Fixed() {
 
 DeflateDecoder::DeflateDecoder(Loop loop) : loop_(loop) { Fixed(); }
 
-// Every field a stream moves on from its start; the tables, lengths_ and
-// their lists are written before a block reads them.
+// Every field a stream moves on from its start; the tables and lengths_
+// are written before a block reads them.
 void DeflateDecoder::Reset() {
   mode_ = Mode::Header;
   fault_ = Fault::None;
@@ -362,57 +344,35 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
                     kCodeLengthTableSize))
       return fail();
     read = 0;
-    literal_lists_.Clear();
-    distance_lists_.Clear();
     mode_ = Mode::CodeLengths;
   }
   const unsigned literal_count = literal_count_;
   const unsigned total = literal_count + distance_count_;
   const uint32_t* const code_lengths = code_length_table_;
   while (read < total) {
-    // Each length also goes to its table's lists, as the symbol it is there.
-    const bool literal = read < literal_count;
-    uint16_t** const ends = (literal ? literal_lists_ : distance_lists_).ends;
-    const uint8_t* const first = lengths + (literal ? 0 : literal_count);
-    uint8_t* at = lengths + read;
-    uint8_t* const stop = lengths + (literal ? literal_count : total);
-    while (at < stop) {
-      uint32_t entry;
-      for (;;) {
-        entry = code_lengths[buffer & Mask(kCodeLengthRootBits)];
-        if (StepBits(entry) <= count) break;
-        read = static_cast<unsigned>(at - lengths);
-        FILL_OR(false);
-      }
-      unsigned bits = StepBits(entry);
-      unsigned symbol = Value(entry);
-      if (symbol < 16) {
-        *ends[symbol]++ = static_cast<uint16_t>(at - first);
-        *at++ = static_cast<uint8_t>(symbol);
-        buffer >>= bits;
-        count -= bits;
-        continue;
-      }
-      read = static_cast<unsigned>(at - lengths);
-      unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : kMaxRepeatExtraBits;
-      while (count < bits + extra) FILL_OR(false);
-      unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((buffer >> bits) & Mask(extra));
-      buffer >>= bits + extra;
-      count -= bits + extra;
-      if ((symbol == 16 && read == 0) || repeat > total - read) return fail();
-      uint8_t value = symbol == 16 ? lengths[read - 1] : 0;
-      std::memset(lengths + read, value, repeat);
-      // A repeat may pass from the literal/lengths to the distances.
-      for (unsigned i = read; value && i < read + repeat; ++i) {
-        if (i < literal_count)
-          literal_lists_.Add(value, i);
-        else
-          distance_lists_.Add(value, i - literal_count);
-      }
-      read += repeat;
-      at = lengths + read;
+    uint32_t entry;
+    for (;;) {
+      entry = code_lengths[buffer & Mask(kCodeLengthRootBits)];
+      if (StepBits(entry) <= count) break;
+      FILL_OR(false);
     }
-    read = static_cast<unsigned>(at - lengths);
+    unsigned bits = StepBits(entry);
+    unsigned symbol = Value(entry);
+    if (symbol < 16) {
+      lengths[read++] = static_cast<uint8_t>(symbol);
+      buffer >>= bits;
+      count -= bits;
+      continue;
+    }
+    unsigned extra = symbol == 16 ? 2 : symbol == 17 ? 3 : kMaxRepeatExtraBits;
+    while (count < bits + extra) FILL_OR(false);
+    unsigned repeat = (symbol == 18 ? 11 : 3) + static_cast<unsigned>((buffer >> bits) & Mask(extra));
+    buffer >>= bits + extra;
+    count -= bits + extra;
+    if ((symbol == 16 && read == 0) || repeat > total - read) return fail();
+    uint8_t value = symbol == 16 ? lengths[read - 1] : 0;
+    std::memset(lengths + read, value, repeat);
+    read += repeat;
   }
   // Whole bytes taken beyond the header go back: the other steps hold none.
   size_t back = count >> 3;
@@ -421,11 +381,11 @@ bool DeflateDecoder::ReadTables(Cursor& c) {
   count -= static_cast<unsigned>(back * 8);
   buffer &= Mask(count);
   save();
-  FLATE_CHECK(ListsHold(literal_lists_, lengths, literal_count));
-  FLATE_CHECK(ListsHold(distance_lists_, lengths + literal_count, distance_count_));
   if (lengths[256] == 0 ||  // no end of block
-      !BuildTable(Alphabet::LiteralLength, literal_lists_, kLiteralRootBits, literal_table_, kLiteralTableSize) ||
-      !BuildTable(Alphabet::Distance, distance_lists_, kDistanceRootBits, distance_table_, kDistanceTableSize)) {
+      !BuildTable(Alphabet::LiteralLength, lengths, literal_count, kLiteralRootBits, literal_table_,
+                  kLiteralTableSize) ||
+      !BuildTable(Alphabet::Distance, lengths + literal_count, distance_count_, kDistanceRootBits, distance_table_,
+                  kDistanceTableSize)) {
     Fail(Fault::CodeLengths);
     return true;
   }

@@ -115,7 +115,6 @@ class DeflateDecoder {
   size_t match_length_ = 0, match_distance_ = 0;
   unsigned distance_extra_ = 0;
   uint8_t lengths_[kDynamicLiteralLengthSymbols + kDynamicDistanceSymbols] = {};
-  CodeLists literal_lists_, distance_lists_;  // the lengths_ of each table, as its tables take them
   uint32_t literal_table_[kLiteralTableSize];
   uint32_t distance_table_[kDistanceTableSize];
   uint32_t code_length_table_[kCodeLengthTableSize];

@@ -133,21 +133,9 @@ inline unsigned NextReversed(unsigned reversed, unsigned bits) {
 // Every code read back from the table as the stream sends it, its codes
 // made anew the plain way: each root entry a code's or a link's, each second
 // level's entry a code's, and only the unused half of a one-symbol code
-// invalid. The lists must name each symbol once at most, in increasing
-// order within a length.
-void CheckCodes(const uint32_t* table, size_t used, const CodeLists& lists, const uint32_t* parts, unsigned root_bits) {
-  std::vector<uint8_t> lengths(kLiteralLengthSymbols, 0);
-  unsigned count = 0;
-  for (unsigned bits = 1; bits <= kMaxBits; ++bits) {
-    FLATE_CHECK(lists.Count(bits) <= kLiteralLengthSymbols);
-    for (unsigned n = 0; n < lists.Count(bits); ++n) {
-      const unsigned symbol = lists.symbols[bits][n];
-      FLATE_CHECK(symbol < kLiteralLengthSymbols && lengths[symbol] == 0);
-      FLATE_CHECK(n == 0 || lists.symbols[bits][n - 1] < symbol);
-      lengths[symbol] = static_cast<uint8_t>(bits);
-      if (symbol >= count) count = symbol + 1;
-    }
-  }
+// invalid.
+void CheckCodes(const uint32_t* table, size_t used, const uint8_t* lengths, unsigned count, const uint32_t* parts,
+                unsigned root_bits) {
   unsigned counts[kMaxBits + 1] = {}, next[kMaxBits + 1] = {};
   for (unsigned i = 0; i < count; ++i) ++counts[lengths[i]];
   counts[0] = 0;
@@ -184,20 +172,32 @@ void CheckCodes(const uint32_t* table, size_t used, const CodeLists& lists, cons
 
 bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsigned root_bits, uint32_t* table,
                 size_t table_size) {
-  if (count > kLiteralLengthSymbols) return false;
-  CodeLists code;
+  // Counted, and below sorted, in four interleaved quarters of the symbols:
+  // an increment of one counter after another of the same one waits for it,
+  // and long runs of one length are the rule.
+  if (count > 288) return false;
+  constexpr unsigned kWays = 4;
+  const unsigned quarter = (count + kWays - 1) / kWays;
+  // The last quarter's count: below it every quarter has a symbol i, and the
+  // loops need no check.
+  const unsigned whole = count > (kWays - 1) * quarter ? count - (kWays - 1) * quarter : 0;
+  unsigned tally[kWays][kMaxBits + 1] = {};
   unsigned any = 0;
-  for (unsigned symbol = 0; symbol < count; ++symbol) {
+  auto count_one = [&](unsigned w, unsigned symbol) {
     any |= lengths[symbol];
-    code.Add(lengths[symbol] & kMaxBits, symbol);
+    ++tally[w][lengths[symbol] & kMaxBits];
+  };
+  for (unsigned i = 0; i < whole; ++i)
+    for (unsigned w = 0; w < kWays; ++w) count_one(w, w * quarter + i);
+  for (unsigned i = whole; i < quarter; ++i) {
+    for (unsigned w = 0; w < kWays; ++w)
+      if (w * quarter + i < count) count_one(w, w * quarter + i);
   }
   if (any > kMaxBits) return false;
-  return BuildTable(alphabet, code, root_bits, table, table_size);
-}
-
-bool BuildTable(Alphabet alphabet, const CodeLists& code, unsigned root_bits, uint32_t* table, size_t table_size) {
   unsigned counts[kMaxBits + 1];
-  for (unsigned bits = 0; bits <= kMaxBits; ++bits) counts[bits] = code.Count(bits);
+  for (unsigned bits = 0; bits <= kMaxBits; ++bits)
+    counts[bits] = tally[0][bits] + tally[1][bits] + tally[2][bits] + tally[3][bits];
+  counts[0] = 0;
   int left = 1;  // codes of the current length still free
   unsigned longest = 0, shortest = 0;
   for (unsigned bits = 1; bits <= kMaxBits; ++bits) {
@@ -223,18 +223,42 @@ bool BuildTable(Alphabet alphabet, const CodeLists& code, unsigned root_bits, ui
   // code is invalid.
   if (left > 0 && (alphabet == Alphabet::CodeLength || longest != 1)) return false;
 
+  // Symbols in canonical order: by length, then by value; each quarter's
+  // symbols of a length after those of the quarters before. Length 0 goes
+  // to a place of its own past the end.
+  unsigned offsets[kWays][kMaxBits + 1];
+  for (unsigned bits = 1, at = 0; bits <= kMaxBits; ++bits) {
+    for (unsigned w = 0; w < kWays; ++w) {
+      offsets[w][bits] = at;
+      at += tally[w][bits];
+    }
+  }
+  for (unsigned w = 0; w < kWays; ++w) offsets[w][0] = 288;
+  uint16_t sorted[289];
+  auto sort_one = [&](unsigned w, unsigned symbol) {
+    const unsigned bits = lengths[symbol];
+    sorted[offsets[w][bits]] = static_cast<uint16_t>(symbol);
+    offsets[w][bits] += bits != 0;
+  };
+  for (unsigned i = 0; i < whole; ++i)
+    for (unsigned w = 0; w < kWays; ++w) sort_one(w, w * quarter + i);
+  for (unsigned i = whole; i < quarter; ++i) {
+    for (unsigned w = 0; w < kWays; ++w)
+      if (w * quarter + i < count) sort_one(w, w * quarter + i);
+  }
+
   const uint32_t* parts = Parts(alphabet);
-  unsigned reversed = 0;  // the next code, reversed
+  unsigned code = 0;  // the next code, reversed
+  unsigned i = 0;
   // The root: the codes of each length placed in a table as wide as that
   // length, which is then doubled for the next; the codes longer than the
   // root leave their prefixes to the links below.
   size_t filled = size_t{1} << (shortest < root_bits ? shortest : root_bits);
   writer.Fill(filled, kInvalid | 1);
   for (unsigned bits = shortest; bits <= root_bits; ++bits) {
-    const uint16_t* symbols = code.symbols[bits];
-    for (unsigned n = 0; n < counts[bits]; ++n) {
-      writer.Put(reversed, WithLength(parts[symbols[n]], bits));
-      reversed = NextReversed(reversed, bits);
+    for (unsigned n = counts[bits]; n > 0; --n) {
+      writer.Put(code, WithLength(parts[sorted[i++]], bits));
+      code = NextReversed(code, bits);
     }
     if (bits < root_bits) {
       writer.Double(filled);
@@ -248,11 +272,10 @@ bool BuildTable(Alphabet alphabet, const CodeLists& code, unsigned root_bits, ui
   size_t prefix = ~size_t{0}, second = 0;
   unsigned second_bits = 0;
   for (unsigned bits = root_bits + 1; bits <= longest; ++bits) {
-    const uint16_t* symbols = code.symbols[bits];
-    for (unsigned n = 0; n < counts[bits]; ++n) {
-      if ((reversed & (root_size - 1)) != prefix) {
+    for (unsigned n = counts[bits]; n > 0; --n) {
+      if ((code & (root_size - 1)) != prefix) {
         // A new second level, as wide as the codes from here on fill it.
-        prefix = reversed & (root_size - 1);
+        prefix = code & (root_size - 1);
         second_bits = bits - root_bits;
         int free = 1 << second_bits;
         for (unsigned length = bits; length < longest; ++length) {
@@ -266,16 +289,16 @@ bool BuildTable(Alphabet alphabet, const CodeLists& code, unsigned root_bits, ui
         used += size_t{1} << second_bits;
         writer.Put(prefix, static_cast<uint32_t>(second) << 16 | kLink | second_bits << 8 | root_bits);
       }
-      const uint32_t entry = WithLength(parts[symbols[n]], bits);
-      for (size_t at = reversed >> root_bits; at < (size_t{1} << second_bits); at += size_t{1} << (bits - root_bits))
+      const uint32_t entry = WithLength(parts[sorted[i++]], bits);
+      for (size_t at = code >> root_bits; at < (size_t{1} << second_bits); at += size_t{1} << (bits - root_bits))
         writer.Put(second + at, entry);
       --remaining[bits];
-      reversed = NextReversed(reversed, bits);
+      code = NextReversed(code, bits);
     }
   }
   writer.CheckWhole(used);
 #if defined(FLATE_CHECKED)
-  CheckCodes(table, used, code, parts, root_bits);
+  CheckCodes(table, used, lengths, count, parts, root_bits);
 #endif
   return true;
 }

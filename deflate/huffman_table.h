@@ -59,23 +59,6 @@ constexpr size_t kLiteralTableSize = 2340;
 constexpr size_t kDistanceTableSize = 400;
 constexpr size_t kCodeLengthTableSize = 1u << kCodeLengthRootBits;
 
-// A code as its symbols of each length, each length's in increasing order:
-// what a dynamic header's reading gathers as it goes, so that its tables
-// need no count and sort of the lengths of their own. Length 0 takes the
-// symbols without a code, and is not read.
-struct CodeLists {
-  uint16_t symbols[kMaxCodeBits + 1][kLiteralLengthSymbols];
-  uint16_t* ends[kMaxCodeBits + 1];  // past each length's last symbol
-  CodeLists() { Clear(); }
-  CodeLists(const CodeLists&) = delete;
-  CodeLists& operator=(const CodeLists&) = delete;
-  void Clear() {
-    for (unsigned bits = 0; bits <= kMaxCodeBits; ++bits) ends[bits] = symbols[bits];
-  }
-  void Add(unsigned bits, unsigned symbol) { *ends[bits]++ = static_cast<uint16_t>(symbol); }
-  unsigned Count(unsigned bits) const { return static_cast<unsigned>(ends[bits] - symbols[bits]); }
-};
-
 // Builds the table for the code lengths of symbols 0..count-1. False when
 // the lengths are no valid code: more codes than bits allow, or fewer, except
 // a code of one symbol of length 1 (RFC 1951, 3.2.7) and, for distances and
@@ -83,7 +66,5 @@ struct CodeLists {
 // assigned decode to kInvalid.
 bool BuildTable(Alphabet alphabet, const uint8_t* lengths, unsigned count, unsigned root_bits, uint32_t* table,
                 size_t table_size);
-// The same for the code that lists holds.
-bool BuildTable(Alphabet alphabet, const CodeLists& code, unsigned root_bits, uint32_t* table, size_t table_size);
 
 }  // namespace flate
