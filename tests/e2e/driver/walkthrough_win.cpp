@@ -1,5 +1,7 @@
 #include "walkthrough.h"
 
+#include <cstdio>
+
 #include "driver.h"
 
 namespace {
@@ -20,6 +22,17 @@ std::string StatusOf(HWND main) {
   HWND label = Driver::ControlAt(main, 66, 28);
   return label ? Driver::Text(label) : std::string();
 }
+
+// A box's answer given again, where the first went astray.
+void AnswerAgain(Driver& driver, HWND box, Kind kind) {
+  if (kind == Kind::ErrorBox) return driver.Press(box, VK_RETURN);
+  HWND button = Driver::Child(box, kind == Kind::Question ? "&Yes" : "OK");
+  if (button) driver.Click(button);  // none when the box has gone meanwhile
+}
+
+// A box's answer that has not taken effect after this long was lost on its
+// way: under Wine on a loaded machine a synthesised click now and then is.
+constexpr ULONGLONG kAnswerAgainMs = 20 * 1000;
 
 // The window waiting for the user: the top-most enabled one (EnumWindows
 // goes from the top of the z-order down).
@@ -96,12 +109,21 @@ int Walkthrough(const std::string& program, const std::string& folder, const std
       // The answer has taken effect when another window waits, or the main
       // window has moved on.
       const std::string status = kind == Kind::MainWindow ? StatusOf(top) : std::string();
-      driver.WaitUntil(
-          [&] {
-            if (!driver.Running() || WaitingWindow(driver) != top) return true;
-            return kind == Kind::MainWindow && StatusOf(top) != status;
-          },
-          "an answer to the window \"" + Driver::Text(top) + "\"");
+      auto answered = [&] {
+        if (!driver.Running() || WaitingWindow(driver) != top) return true;
+        return kind == Kind::MainWindow && StatusOf(top) != status;
+      };
+      // A user whose click on a box did nothing clicks again; a button of
+      // the main window, which may start an install, is never pressed twice.
+      if (kind == Kind::Question || kind == Kind::ErrorBox || kind == Kind::MessageBox) {
+        const ULONGLONG again = GetTickCount64() + kAnswerAgainMs;
+        while (!answered() && GetTickCount64() < again) Sleep(30);
+        if (!answered()) {
+          std::fprintf(stderr, "walkthrough: the window \"%s\" is answered again\n", Driver::Text(top).c_str());
+          AnswerAgain(driver, top, kind);
+        }
+      }
+      driver.WaitUntil(answered, "an answer to the window \"" + Driver::Text(top) + "\"");
     }
     const DWORD code = driver.WaitForExit();
     if (code != 0 && error.empty()) error = "the program ended with exit code " + std::to_string(code);
