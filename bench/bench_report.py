@@ -161,6 +161,15 @@ def shape_table(kind, s):
                       f"{floor_s(s) * 1e3:.1f} ms; libdeflate {f1['libdeflate_s'] * 1e3:.1f} ms) and writes each "
                       f"file straight under its name ({f1['write_s'] * 1e3:.1f} ms); the direct-create floor is "
                       "read + libdeflate (spread over as many threads as cores) + write."]
+    n = s.get("nameless_floor")
+    if n and f1:
+        total = n["read_s"] + n["libdeflate_s"] + n["write_s"]
+        pairs = runs(s.get("pair_runs", 0), "run")
+        lines += ["", f"The nameless floor, the same process whose write keeps the promises for a new file (each "
+                      f"file created nameless, written, its time set, linked under its name; {pairs} "
+                      f"in the pairs on one core): {total * 1e3:.1f} ms, its write {n['write_s'] * 1e3:.1f} ms, "
+                      f"{n['write_s'] / f1['write_s']:.2f} × the plain write; ours / the nameless floor "
+                      f"{wall(s, OURS, 1) / total:.2f}."]
     return lines + [""]
 
 

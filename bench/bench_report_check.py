@@ -27,6 +27,7 @@ RESULTS = {
                 "7zz": {"1": timed(wall_s=2.0), "4": timed(wall_s=1.1)},
                 "floor": {"1": floor(0.1, 0.5, 0.2, 0.0, 1.0), "4": floor(0.1, 0.5, 0.2, 0.1, 1.0)},
             },
+            "pair_runs": 6, "nameless_floor": floor(0.1, 0.5, 0.2, 0.0, 1.1),
         },
     },
     "wine": {
@@ -76,7 +77,9 @@ def main():
     report = bench_report.markdown(RESULTS, INFO, {"zlib": "1"}, checks)
     for line in ("| deflated | 4 | 40.0 | 64.0 | 1.60 | 1000.0 | 1000.0 |",
                  "| 4 | 2.60 | 2.50 | 1.50 | 1.04 | 1.25 |",
-                 "Wine's server ran on cores 0-5.", "the run held to cores 0-5;"):
+                 "Wine's server ran on cores 0-5.", "the run held to cores 0-5;",
+                 "6 runs in the pairs on one core): 1400.0 ms, its write 1100.0 ms, 1.10 × the plain write; "
+                 "ours / the nameless floor 1.07."):
         assert line in report, f"missing from the report: {line}"
     # A run of nothing but the first window, and one of nothing at all.
     startup = {"startup": {"repeats": 5, "counts": [{"sections": 10, "bytes": 1, "median_ms": 400.0, "min_ms": 1,

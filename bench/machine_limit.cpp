@@ -4,7 +4,7 @@
 // one-shot with the known size), and the plain write of the same bytes into
 // new files, each created straight under its name.
 //
-//   machine_limit ARCHIVE DEST_DIR [THREADS]
+//   machine_limit ARCHIVE DEST_DIR [THREADS [nameless]]
 //
 // Prints one line of JSON: seconds for reading the archive into memory, for
 // the decode on one core with zlib and with libdeflate, for libdeflate's
@@ -12,7 +12,14 @@
 // write; and the bytes decoded. Read plus decode on one core is a decoder's
 // floor: a process that only reads and inflates in memory; read plus
 // libdeflate's decode plus the write is the direct-create floor.
+//
+// With "nameless" the write is instead the one that keeps an extractor's
+// promises for a new file (no file under its name until it is whole, a
+// damaged one never named): each file created nameless (O_TMPFILE), written,
+// its time set, linked under its name and closed, the system calls an
+// extractor cannot do without; "write_s" is then that write's.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <libdeflate.h>
 #include <zlib.h>
@@ -82,23 +89,41 @@ void DecodeLibdeflate(libdeflate_decompressor* d, Entry& e) {
   if (libdeflate_crc32(0, e.out.data(), e.out.size()) != e.crc) Die("CRC mismatch for " + e.name);
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Die("cannot create " + path);
+void WriteAll(int fd, const std::string& path, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) Die("cannot write " + path);
     done += static_cast<size_t>(n);
   }
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) Die("cannot create " + path);
+  WriteAll(fd, path, bytes);
   if (close(fd) != 0) Die("cannot close " + path);
+}
+
+// In the folder at, as the engine writes a new file where the kernel links
+// from a descriptor (Linux 6.10 on).
+void WriteNameless(int at, const std::string& name, const std::vector<uint8_t>& bytes) {
+  int fd = openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) Die("cannot create a nameless file for " + name);
+  WriteAll(fd, name, bytes);
+  const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  if (futimens(fd, times) != 0) Die("cannot set the time of " + name);
+  if (linkat(fd, "", at, name.c_str(), AT_EMPTY_PATH) != 0) Die("cannot link " + name);
+  if (close(fd) != 0) Die("cannot close " + name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) Die("usage: machine_limit ARCHIVE DEST_DIR [THREADS]");
-  unsigned threads = argc == 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+  if (argc < 3 || argc > 5 || (argc == 5 && std::string(argv[4]) != "nameless"))
+    Die("usage: machine_limit ARCHIVE DEST_DIR [THREADS [nameless]]");
+  unsigned threads = argc >= 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+  const bool nameless = argc == 5;
   auto start = std::chrono::steady_clock::now();
   auto input = zipfmt::InputFile::Open(argv[1]);
   if (!input) Die(std::string("cannot open ") + argv[1]);
@@ -154,13 +179,21 @@ int main(int argc, char** argv) {
     parallel = Seconds(start);
   }
 
+  const int folder = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) Die(std::string("cannot open ") + argv[2]);
   start = std::chrono::steady_clock::now();
-  for (const Entry& e : entries) WriteFile(std::string(argv[2]) + "/" + e.name, e.out);
+  for (const Entry& e : entries)
+    if (nameless)
+      WriteNameless(folder, e.name, e.out);
+    else
+      WriteFile(std::string(argv[2]) + "/" + e.name, e.out);
   double write = Seconds(start);
+  close(folder);
 
   std::printf(
       "{\"read_s\": %.6f, \"decode_s\": %.6f, \"libdeflate_s\": %.6f, \"decode_parallel_s\": %.6f, "
-      "\"threads\": %u, \"write_s\": %.6f, \"bytes\": %llu}\n",
-      read, decode, libdeflate, parallel, threads, write, static_cast<unsigned long long>(total));
+      "\"threads\": %u, \"write_s\": %.6f, \"nameless\": %s, \"bytes\": %llu}\n",
+      read, decode, libdeflate, parallel, threads, write, nameless ? "true" : "false",
+      static_cast<unsigned long long>(total));
   return 0;
 }

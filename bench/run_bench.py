@@ -40,6 +40,8 @@ import wine_small
 
 OURS = "ours"
 FLOOR = "floor"
+# The floor whose write keeps the promises for a new file, in the pairs only.
+NAMELESS = "nameless"
 # name, archive, folder of its files, timed runs as a share of --runs, and
 # whether the goal's one-core cell (ours against the floor) gets more runs
 SHAPES = [
@@ -69,9 +71,9 @@ def tools(work, file_count):
     }
 
 
-def floor_command(work, threads):
+def floor_command(work, threads, nameless=False):
     probe = os.path.join(work, "build", "machine_limit")
-    return lambda a, d: [probe, a, d, str(threads)]
+    return lambda a, d: [probe, a, d, str(threads)] + (["nameless"] if nameless else [])
 
 
 # The cores this run may use: the machine's, or those of a taskset around it.
@@ -176,11 +178,12 @@ class Race:
         runs_of = {(n, c): [] for n in names for c in core_counts}
 
         def one(name, cores, check):
-            command = floor_command(self.work, cores) if name == FLOOR else table[name]
+            floor = name in (FLOOR, NAMELESS)
+            command = floor_command(self.work, cores, name == NAMELESS) if floor else table[name]
             dest = os.path.join(self.out_root, name)
             figures, stdout = self.run(name, pinned(command(archive, dest), cores), dest,
                                        expected if check and name != FLOOR else None)
-            if name == FLOOR:
+            if floor:
                 figures.update(json.loads(stdout))
             return figures
 
@@ -194,14 +197,22 @@ class Race:
                         runs_of[(name, cores)].append(figures)
         # Ours and the floor on one core once more, in pairs taking turns:
         # the goal is their ratio, and runs of thousands of files spread.
+        # The nameless floor takes its turn with them, to show what of ours
+        # over the floor is the kernel's price of the promises.
         pair_runs = pair_runs if 1 in core_counts else 0
+        nameless = []
+        turn = [OURS, FLOOR, NAMELESS]
         for i in range(pair_runs):
-            for name in ([OURS, FLOOR] if i % 2 else [FLOOR, OURS]):
-                runs_of[(name, 1)].append(one(name, 1, False))
-        return {"archive_bytes": os.path.getsize(archive), "files": len(os.listdir(expected)),
-                "output_bytes": sum(os.path.getsize(os.path.join(expected, n)) for n in os.listdir(expected)),
-                "runs": runs, "pair_runs": pair_runs, "cores": core_counts,
-                "tools": {n: {str(c): summarise(runs_of[(n, c)]) for c in core_counts} for n in names}}
+            for name in turn[i % 3:] + turn[:i % 3]:
+                figures = one(name, 1, name == NAMELESS and i == 0)  # its files checked once
+                (nameless if name == NAMELESS else runs_of[(name, 1)]).append(figures)
+        result = {"archive_bytes": os.path.getsize(archive), "files": len(os.listdir(expected)),
+                  "output_bytes": sum(os.path.getsize(os.path.join(expected, n)) for n in os.listdir(expected)),
+                  "runs": runs, "pair_runs": pair_runs, "cores": core_counts,
+                  "tools": {n: {str(c): summarise(runs_of[(n, c)]) for c in core_counts} for n in names}}
+        if nameless:
+            result["nameless_floor"] = summarise(nameless)
+        return result
 
     def memory(self, archive_name, folder, runs, cores):
         data = os.path.join(self.work, "data")
@@ -436,7 +447,10 @@ def main():
                                       lambda: race.wine(wine, kinds, wine_runs, args.cores)), "wineserver_cores": server}
         if "small" in chosen:
             server = wine_server()
-            small_runs = max(5, args.runs)
+            # The step from one core count to the next may be 5 %: medians of
+            # 5 runs spread wider than that (15 cores over 4: 0.97 to 1.10),
+            # of 15 they gave 1.00 to 1.02.
+            small_runs = max(11, 2 * args.runs + 1)
             results["wine_small"] = {**part(f"{WINE_SMALL_FILES:,} small files under Wine, {at(small_runs)}",
                                             lambda: race.wine_small(wine, WINE_SMALL_FILES, small_runs, args.cores)),
                                      "wineserver_cores": server}
