@@ -135,7 +135,7 @@ FLATE_INLINE void CopyWords(uint8_t* to, size_t length, size_t distance) {
 // Each turn starts with at least kWordBits - 8 bits and the next entry
 // looked up already. The room is checked after the look-ahead's refill, so
 // the first turn, which the caller's room admits, runs unchecked.
-template <size_t copy_width>
+template <size_t copy_width, bool extract>
 FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out_last, const uint8_t* history,
                              const uint32_t* literals, const uint32_t* distances) {
   size_t bits = f.bits;
@@ -160,6 +160,25 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
   auto second = [&](const uint32_t* table, uint32_t entry, unsigned root_bits) {
     return table[Value(entry) + ((bits >> root_bits) & Mask(CodeBits(entry)))];
   };
+  // After a literal of the literal/length alphabet, the next entry.
+  auto after_literal = [&](uint32_t literal) {
+    size_t index;
+#ifdef FLATE_X86
+    // BMI1's bit-field extract: one instruction where a shift and a mask
+    // are two on the chain from one literal's look-up to the next. Its
+    // control is the entry's bits 0-15: the step's bits, then the root's.
+    // In asm, as this template has no target of its own for the builtin.
+    if constexpr (extract) {
+      const size_t control = literal;
+      asm("bextr %2, %1, %0" : "=r"(index) : "rm"(bits), "r"(control) : "cc");
+    } else
+#endif
+    {
+      index = (bits >> (literal & kLow)) & Mask(kLiteralRootBits);
+    }
+    drop(literal);
+    return literals[index];
+  };
   Stop stop = Stop::Room;
   refill();
   uint32_t entry = literals[bits & Mask(kLiteralRootBits)];
@@ -168,17 +187,14 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
       // A literal of the root takes at most its bits, so those of the next
       // entry are in the buffer already: its look-up need not wait for the
       // refill. With 64 bits, two more literals of the root fit.
-      drop(entry);
       *out++ = static_cast<uint8_t>(entry >> 16);
-      entry = literals[bits & Mask(kLiteralRootBits)];
+      entry = after_literal(entry);
       if (kWordBits == 64 && IsLiteral(entry)) {
-        drop(entry);
         *out++ = static_cast<uint8_t>(entry >> 16);
-        entry = literals[bits & Mask(kLiteralRootBits)];
+        entry = after_literal(entry);
         if (IsLiteral(entry)) {
-          drop(entry);
           *out++ = static_cast<uint8_t>(entry >> 16);
-          entry = literals[bits & Mask(kLiteralRootBits)];
+          entry = after_literal(entry);
         }
       }
       refill();
@@ -246,16 +262,17 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
 
 Stop Portable(Fast& f, const uint8_t* in_last, const uint8_t* out_last, const uint8_t* history,
               const uint32_t* literals, const uint32_t* distances) {
-  return DecodeLoop<8>(f, in_last, out_last, history, literals, distances);
+  return DecodeLoop<8, false>(f, in_last, out_last, history, literals, distances);
 }
 
 #ifdef FLATE_X86
 // BMI2's shifts take their count from any register and leave the flags
-// alone; with SSE2, matches copy 16 bytes at a time.
-__attribute__((target("bmi2,sse2"))) Stop Bmi2(Fast& f, const uint8_t* in_last, const uint8_t* out_last,
-                                               const uint8_t* history, const uint32_t* literals,
-                                               const uint32_t* distances) {
-  return DecodeLoop<16>(f, in_last, out_last, history, literals, distances);
+// alone; BMI1 extracts a bit-field in one step; with SSE2, matches copy 16
+// bytes at a time.
+__attribute__((target("bmi,bmi2,sse2"))) Stop Bmi2(Fast& f, const uint8_t* in_last, const uint8_t* out_last,
+                                                   const uint8_t* history, const uint32_t* literals,
+                                                   const uint32_t* distances) {
+  return DecodeLoop<16, true>(f, in_last, out_last, history, literals, distances);
 }
 #endif
 
@@ -264,7 +281,7 @@ using LoopFunction = Stop (*)(Fast&, const uint8_t*, const uint8_t*, const uint8
 LoopFunction Best() {
 #ifdef FLATE_X86
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("bmi2")) return Bmi2;
+  if (__builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) return Bmi2;
 #endif
   return Portable;
 }
@@ -274,7 +291,7 @@ LoopFunction Best() {
 bool DeflateDecoder::HasFastestLoop() {
 #ifdef FLATE_X86
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #else
   return false;
 #endif

@@ -88,7 +88,11 @@ struct SymbolParts {
   uint32_t distance[32];
   uint32_t code_length[19];
   constexpr SymbolParts() : literal_length(), distance(), code_length() {
-    for (unsigned s = 0; s < 256; ++s) literal_length[s] = kLiteral | s << 16;
+    // A literal's bits 8-15 hold the root's bits: with them as a bit-field
+    // extract's control, one instruction finds the next entry's index. They
+    // stay below bit 12, where what the entry is would read.
+    static_assert(kLiteralRootBits < 16);
+    for (unsigned s = 0; s < 256; ++s) literal_length[s] = kLiteral | s << 16 | kLiteralRootBits << 8;
     literal_length[256] = kEnd;
     for (unsigned s = 257; s < 286; ++s)
       literal_length[s] = kBase | uint32_t{kLengthBase[s - 257]} << 16 | kLengthExtra[s - 257];

@@ -15,7 +15,8 @@ namespace flate {
 //               a second-level entry) and, for a length or a distance, its
 //               extra bits, so that one shift drops both
 //   bits 8-11   for a length or a distance, the code's own bits (its extra
-//               bits lie above them); for a link, the second level's index bits
+//               bits lie above them); for a link, the second level's index
+//               bits; for a literal/length alphabet's literal, kLiteralRootBits
 //   bits 12-15  what it is: kBase, kEnd, kLink, kInvalid, or none with kLiteral
 //   bits 16-30  the literal, the length or distance base, or the second
 //               level's offset in the table
