@@ -29,7 +29,10 @@ static_assert(kMaxCodeBits <= kRefilled, "the look-up after a refill");
 // A literal of the root takes at most the root's bits, so after those taken
 // before the next refill (one in 32 bits, three in 64) the next entry's
 // root bits are in the buffer: its look-up need not wait for the refill.
+// In 32 bits a second literal is taken before the refill too; the look-up
+// after it checks the bits it takes.
 static_assert((kWordBits == 64 ? 3 : 1) * kLiteralRootBits + kLiteralRootBits <= kRefilled);
+static_assert(kWordBits != 32 || 2 * kLiteralRootBits <= kRefilled);
 // In 64 bits: a whole match from one refill.
 static_assert(kWordBits != 64 ||
               kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits <= kRefilled);
@@ -188,7 +191,20 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
       // entry are in the buffer already: its look-up need not wait for the
       // refill. With 64 bits, two more literals of the root fit.
       *out++ = static_cast<uint8_t>(entry >> 16);
+      const uint32_t first = entry;
       entry = after_literal(entry);
+      if (kWordBits == 32 && IsLiteral(entry)) {
+        // A refill leaves the whole word's bits in the buffer, those above
+        // the count being the ones the next refill puts there again; so
+        // where two literals left the root's bits of the word, the look-up
+        // made before the refill holds.
+        *out++ = static_cast<uint8_t>(entry >> 16);
+        const unsigned taken = StepBits(first) + StepBits(entry);
+        entry = after_literal(entry);
+        refill();
+        if (taken > kWordBits - kLiteralRootBits) entry = literals[bits & Mask(kLiteralRootBits)];
+        continue;
+      }
       if (kWordBits == 64 && IsLiteral(entry)) {
         *out++ = static_cast<uint8_t>(entry >> 16);
         entry = after_literal(entry);
