@@ -26,11 +26,15 @@ static_assert(kWordBits == 32 || kWordBits == 64);
 // stretch between two refills takes must not exceed them.
 constexpr unsigned kRefilled = kWordBits - 8;
 static_assert(kMaxCodeBits <= kRefilled, "the look-up after a refill");
+// A turn starts right after a refill, which leaves the whole word's bits in
+// the buffer, those above the count being the ones the next refill puts
+// there again. In 32 bits, look-ups that need no more come before the
+// refill: the distance's root after the length, and the entry after two
+// literals where they left the root's bits of the word (checked each time).
 // A literal of the root takes at most the root's bits, so after those taken
-// before the next refill (one in 32 bits, three in 64) the next entry's
-// root bits are in the buffer: its look-up need not wait for the refill.
-// In 32 bits a second literal is taken before the refill too; the look-up
-// after it checks the bits it takes.
+// before the next refill (one in 32 bits, or two, three in 64) the next
+// entry's root bits are in the buffer: its look-up need not wait for the
+// refill.
 static_assert((kWordBits == 64 ? 3 : 1) * kLiteralRootBits + kLiteralRootBits <= kRefilled);
 static_assert(kWordBits != 32 || 2 * kLiteralRootBits <= kRefilled);
 // In 64 bits: a whole match from one refill.
@@ -39,6 +43,7 @@ static_assert(kWordBits != 64 ||
 // In 32 bits: a refill after the length; the distance's code and extra
 // bits from the next, or, when they pass what it left, a refill between.
 static_assert(kWordBits != 32 || kMaxCodeBits + kMaxLengthExtraBits <= kRefilled);
+static_assert(kWordBits != 32 || kMaxCodeBits + kMaxLengthExtraBits + kDistanceRootBits <= kWordBits);
 static_assert(kWordBits != 32 || (kMaxCodeBits <= kRefilled && kMaxDistanceExtraBits <= kRefilled));
 
 // The margins: a refill reads a word and moves on at most a word less a
@@ -194,10 +199,8 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
       const uint32_t first = entry;
       entry = after_literal(entry);
       if (kWordBits == 32 && IsLiteral(entry)) {
-        // A refill leaves the whole word's bits in the buffer, those above
-        // the count being the ones the next refill puts there again; so
-        // where two literals left the root's bits of the word, the look-up
-        // made before the refill holds.
+        // Where two literals left the root's bits of the word the turn began
+        // with, the look-up made before the refill holds.
         *out++ = static_cast<uint8_t>(entry >> 16);
         const unsigned taken = StepBits(first) + StepBits(entry);
         entry = after_literal(entry);
@@ -237,8 +240,9 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
     }
     const size_t length = BaseValue(entry, bits);
     drop(entry);
-    if (kWordBits == 32) refill();
+    // In 32 bits the distance's root bits are in the word the turn began with.
     entry = distances[bits & Mask(kDistanceRootBits)];
+    if (kWordBits == 32) refill();
     if (entry & kLink) entry = second(distances, entry, kDistanceRootBits);
     if (!(entry & kBase)) {
       stop = Stop::Bad;
