@@ -30,16 +30,21 @@ static_assert(kMaxCodeBits <= kRefilled, "the look-up after a refill");
 // the buffer, those above the count being the ones the next refill puts
 // there again. In 32 bits, look-ups that need no more come before the
 // refill: the distance's root after the length, and the entry after two
-// literals where they left the root's bits of the word (checked each time).
+// literals or a distance where they left the root's bits of the word
+// (checked each time).
 // A literal of the root takes at most the root's bits, so after those taken
 // before the next refill (one in 32 bits, or two, three in 64) the next
 // entry's root bits are in the buffer: its look-up need not wait for the
 // refill.
 static_assert((kWordBits == 64 ? 3 : 1) * kLiteralRootBits + kLiteralRootBits <= kRefilled);
 static_assert(kWordBits != 32 || 2 * kLiteralRootBits <= kRefilled);
-// In 64 bits: a whole match from one refill.
+// In 64 bits: a whole match from one refill, and the next entry's root bits
+// in the word the turn began with.
 static_assert(kWordBits != 64 ||
               kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits <= kRefilled);
+static_assert(kWordBits != 64 ||
+              kMaxCodeBits + kMaxLengthExtraBits + kMaxCodeBits + kMaxDistanceExtraBits + kLiteralRootBits <=
+                  kWordBits);
 // In 32 bits: a refill after the length; the distance's code and extra
 // bits from the next, or, when they pass what it left, a refill between.
 static_assert(kWordBits != 32 || kMaxCodeBits + kMaxLengthExtraBits <= kRefilled);
@@ -249,6 +254,7 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
       break;
     }
     size_t distance;
+    unsigned taken;  // since the last refill
     if (kWordBits == 32 && StepBits(entry) > (count & kLow)) {
       // A long code with many extra bits: the code first, then the rest.
       const unsigned code = CodeBits(entry), extra = StepBits(entry) - code;
@@ -258,12 +264,15 @@ FLATE_INLINE Stop DecodeLoop(Fast& f, const uint8_t* in_last, const uint8_t* out
       distance = Value(entry) + (bits & Mask(extra));
       bits >>= extra;
       count -= extra;
+      taken = extra;
     } else {
       distance = BaseValue(entry, bits);
+      taken = StepBits(entry);
       drop(entry);
     }
-    refill();
     entry = literals[bits & Mask(kLiteralRootBits)];
+    refill();
+    if (kWordBits == 32 && taken > kWordBits - kLiteralRootBits) entry = literals[bits & Mask(kLiteralRootBits)];
     if (distance > static_cast<size_t>(out - history)) {
       f.length = length;
       f.distance = distance;

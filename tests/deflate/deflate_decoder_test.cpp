@@ -421,6 +421,43 @@ std::vector<Case> Cases() {
     std::string stream = w.Done();
     cases.push_back({"LongCodesAtFullSpeed", stream + "xy", Status::End, out, stream.size()});
   }
+  {
+    // Far distances in codes past the distance root with 13 extra bits (23
+    // in all), each followed by a long code, in the fast loop: distances 0-8
+    // in 1-9 bits, 28 and 29 in 10; literals as above.
+    std::string data;
+    for (unsigned i = 0; i < 32768; ++i) data += static_cast<char>(i * 7 + (i >> 8));
+    Dynamic d;
+    d.literals.assign(258, 0);
+    for (unsigned i = 0; i < 12; ++i) d.literals['a' + i] = i + 1;
+    d.literals['m'] = 13, d.literals['n'] = 14, d.literals[257] = 15, d.literals[256] = 15;
+    d.distances.assign(30, 0);
+    for (unsigned i = 0; i < 9; ++i) d.distances[i] = i + 1;
+    d.distances[28] = d.distances[29] = 10;
+    BitWriter w;
+    DynamicHeader(w, d, true);
+    std::string out = data;
+    for (unsigned i = 0; i < 60; ++i) {
+      const unsigned symbol = 28 + i % 2, extra = (i * 1237) % 8192;
+      Symbol(w, d.literals, d.lit_codes, 257);
+      Symbol(w, d.distances, d.dist_codes, symbol);
+      w.Bits(extra, 13);
+      Expand(out, 3, (symbol == 28 ? 16385 : 24577) + extra);
+      for (unsigned j = 0; j < i % 3; ++j) {
+        const char ch = "kjl"[(i + j) % 3];
+        Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
+        out += ch;
+      }
+    }
+    for (unsigned i = 0; i < 100; ++i) {
+      const char ch = "nmnmlkmn"[i % 8];
+      Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
+      out += ch;
+    }
+    Symbol(w, d.literals, d.lit_codes, 256);
+    const std::string stream = Stored(data, false) + w.Done();
+    cases.push_back({"FarLongDistanceCodesAtFullSpeed", stream + "xy", Status::End, out, stream.size()});
+  }
   return cases;
 }
 
