@@ -98,15 +98,17 @@ void WriteAll(int fd, const std::string& path, const std::vector<uint8_t>& bytes
   }
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Die("cannot create " + path);
-  WriteAll(fd, path, bytes);
-  if (close(fd) != 0) Die("cannot close " + path);
+// Both writes name the file in the folder held open (at), as the engine
+// does: a whole path walked for each file cost the plain write 2 % more.
+void WriteFile(int at, const std::string& name, const std::vector<uint8_t>& bytes) {
+  int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) Die("cannot create " + name);
+  WriteAll(fd, name, bytes);
+  if (close(fd) != 0) Die("cannot close " + name);
 }
 
-// In the folder at, as the engine writes a new file where the kernel links
-// from a descriptor (Linux 6.10 on).
+// As the engine writes a new file where the kernel links from a descriptor
+// (Linux 6.10 on).
 void WriteNameless(int at, const std::string& name, const std::vector<uint8_t>& bytes) {
   int fd = openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) Die("cannot create a nameless file for " + name);
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
     if (nameless)
       WriteNameless(folder, e.name, e.out);
     else
-      WriteFile(std::string(argv[2]) + "/" + e.name, e.out);
+      WriteFile(folder, e.name, e.out);
   double write = Seconds(start);
   close(folder);
 
