@@ -125,6 +125,27 @@ Dynamic OneDistanceCode(std::vector<unsigned> distances) {
   return d;
 }
 
+// Literal lengths past the literal root: 'a'-'l' in 1-12 bits, 'm' 13,
+// 'n' 14, 257 (length 3) and the end 15.
+Dynamic LongLiteralCodes(std::vector<unsigned> distances) {
+  Dynamic d;
+  d.literals.assign(258, 0);
+  for (unsigned i = 0; i < 12; ++i) d.literals['a' + i] = i + 1;
+  d.literals['m'] = 13, d.literals['n'] = 14, d.literals[257] = 15, d.literals[256] = 15;
+  d.distances = std::move(distances);
+  return d;
+}
+
+// 100 literals of LongLiteralCodes' longest codes, then the block's end.
+void LongLiteralsToEnd(BitWriter& w, const Dynamic& d, std::string& out) {
+  for (unsigned i = 0; i < 100; ++i) {
+    const char ch = "nmnmlkmn"[i % 8];
+    Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
+    out += ch;
+  }
+  Symbol(w, d.literals, d.lit_codes, 256);
+}
+
 std::string Stored(const std::string& bytes, bool final) {
   BitWriter w;
   w.Bits(final, 1);
@@ -389,11 +410,7 @@ std::vector<Case> Cases() {
     // Codes of 11 to 15 bits, past both roots, in a long enough block for
     // the fast loop: literals 'a'-'l' in 1-12 bits, 'm' 13, 'n' 14, 257 and
     // the end 15; distance 1 in 1 bit, symbols 1-13 in 2-14, 14 and 15 in 15.
-    Dynamic d;
-    d.literals.assign(258, 0);
-    for (unsigned i = 0; i < 12; ++i) d.literals['a' + i] = i + 1;
-    d.literals['m'] = 13, d.literals['n'] = 14, d.literals[257] = 15, d.literals[256] = 15;
-    d.distances.assign(16, 0);
+    Dynamic d = LongLiteralCodes(std::vector<unsigned>(16, 0));
     for (unsigned i = 0; i < 14; ++i) d.distances[i] = i + 1;
     d.distances[14] = d.distances[15] = 15;
     BitWriter w;
@@ -412,26 +429,17 @@ std::vector<Case> Cases() {
     Symbol(w, d.distances, d.dist_codes, 14);
     w.Bits(2, 6);
     Expand(out, 3, 131);
-    for (unsigned i = 0; i < 100; ++i) {
-      char ch = "nmnmlkmn"[i % 8];
-      Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
-      out += ch;
-    }
-    Symbol(w, d.literals, d.lit_codes, 256);
+    LongLiteralsToEnd(w, d, out);
     std::string stream = w.Done();
     cases.push_back({"LongCodesAtFullSpeed", stream + "xy", Status::End, out, stream.size()});
   }
   {
     // Far distances in codes past the distance root with 13 extra bits (23
     // in all), each followed by a long code, in the fast loop: distances 0-8
-    // in 1-9 bits, 28 and 29 in 10; literals as above.
+    // in 1-9 bits, 28 and 29 in 10.
     std::string data;
     for (unsigned i = 0; i < 32768; ++i) data += static_cast<char>(i * 7 + (i >> 8));
-    Dynamic d;
-    d.literals.assign(258, 0);
-    for (unsigned i = 0; i < 12; ++i) d.literals['a' + i] = i + 1;
-    d.literals['m'] = 13, d.literals['n'] = 14, d.literals[257] = 15, d.literals[256] = 15;
-    d.distances.assign(30, 0);
+    Dynamic d = LongLiteralCodes(std::vector<unsigned>(30, 0));
     for (unsigned i = 0; i < 9; ++i) d.distances[i] = i + 1;
     d.distances[28] = d.distances[29] = 10;
     BitWriter w;
@@ -449,12 +457,7 @@ std::vector<Case> Cases() {
         out += ch;
       }
     }
-    for (unsigned i = 0; i < 100; ++i) {
-      const char ch = "nmnmlkmn"[i % 8];
-      Symbol(w, d.literals, d.lit_codes, static_cast<uint8_t>(ch));
-      out += ch;
-    }
-    Symbol(w, d.literals, d.lit_codes, 256);
+    LongLiteralsToEnd(w, d, out);
     const std::string stream = Stored(data, false) + w.Done();
     cases.push_back({"FarLongDistanceCodesAtFullSpeed", stream + "xy", Status::End, out, stream.size()});
   }
